@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the normal build, then the same suite under ASan and UBSan.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+for preset in default sanitize; do
+  echo "== $preset build"
+  scripts/build.sh "$preset"
+  ctest --preset "$preset" -j "$(nproc)"
+done
+if [ -x fuzz/replay.sh ]; then
+  echo "== fuzz corpora"
+  fuzz/replay.sh
+fi
