@@ -7,7 +7,7 @@ packages=(
   cmake g++ make pkg-config
   libgtest-dev libbenchmark-dev libncurses-dev
   clang libclang-rt-14-dev
-  hyperfine strace tmux
+  hyperfine strace time tmux
 )
 
 missing=()

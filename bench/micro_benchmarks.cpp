@@ -1,0 +1,258 @@
+// Microbenchmarks of the paths a run repeats: block captures and placements of the
+// conversion's shapes, text output, byte-file reads and the loading of one icon. Each reports
+// the heap allocations per iteration beside its time; every one of them should show 0.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "alloc_counter.h"
+#include "bench_files.h"
+#include "conversion/bitmap_loader.h"
+#include "conversion/conversion_run.h"
+#include "fileio/byte_file.h"
+#include "platform/stream_console.h"
+#include "screen/blocks.h"
+#include "screen/canvas.h"
+#include "screen/screen.h"
+
+namespace zarn::bench {
+
+namespace {
+
+// The console as drawing sees it, with nothing shown and nothing written.
+class SilentConsole final : public ConsolePort {
+ public:
+  bool OutputIsConsole() const override { return true; }
+  bool InputIsConsole() const override { return true; }
+  void WriteOutput(std::string_view) override {}
+  KeyText ReadKey() override {
+    KeyText key;
+    key.length = 1;
+    key.bytes[0] = ' ';
+    return key;
+  }
+  void PauseAndDiscardKeys() override {}
+  void EnterGraphics() override {}
+  void LeaveGraphics() override {}
+  void Show(const ScreenCanvas&, ShowMoment) override {}
+};
+
+// Standard output sent to /dev/null while a benchmark runs (the reports need it back).
+class QuietStandardOutput {
+ public:
+  QuietStandardOutput() : saved_(dup(1)) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    close(null);
+  }
+  ~QuietStandardOutput() {
+    dup2(saved_, 1);
+    close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+// Allocations per iteration, reported beside the time.
+class AllocationMeter {
+ public:
+  AllocationMeter() : start_(AllocationCount()) {}
+  void Report(benchmark::State& state) const {
+    const auto made = static_cast<double>(AllocationCount() - start_);
+    state.counters["allocs_per_iter"] =
+        benchmark::Counter(made / static_cast<double>(state.iterations()));
+  }
+
+ private:
+  std::uint64_t start_;
+};
+
+ScreenCanvas PatternedCanvas() {
+  ScreenCanvas canvas;
+  SelectGraphicsMode(canvas);
+  for (std::size_t i = 0; i < canvas.image.size(); ++i) {
+    canvas.image[i] = static_cast<std::uint8_t>(i * 131 + 7);
+  }
+  return canvas;
+}
+
+// Arguments: width in pixels, height, left x.
+void BM_CaptureBlock(benchmark::State& state) {
+  const ScreenCanvas canvas = PatternedCanvas();
+  const auto width = static_cast<std::int16_t>(state.range(0));
+  const auto height = static_cast<std::int16_t>(state.range(1));
+  const auto left = static_cast<std::int16_t>(state.range(2));
+  std::array<std::uint8_t, kBigTableBytes> table{};
+  const AllocationMeter meter;
+  for (auto _ : state) {
+    CaptureBlock(canvas, left, 0, static_cast<std::int16_t>(left + width - 1),
+                 static_cast<std::int16_t>(height - 1), table, 0);
+    benchmark::DoNotOptimize(table.data());
+    benchmark::ClobberMemory();
+  }
+  meter.Report(state);
+  state.SetBytesProcessed(state.iterations() * height * ((width + 7) / 8));
+}
+
+void BM_PlaceBlock(benchmark::State& state) {
+  ScreenCanvas canvas = PatternedCanvas();
+  const auto width = static_cast<std::int16_t>(state.range(0));
+  const auto height = static_cast<std::int16_t>(state.range(1));
+  const auto left = static_cast<std::int16_t>(state.range(2));
+  std::array<std::uint8_t, kBigTableBytes> table{};
+  CaptureBlock(canvas, 0, 100, static_cast<std::int16_t>(width - 1),
+               static_cast<std::int16_t>(100 + height - 1), table, 0);
+  const AllocationMeter meter;
+  for (auto _ : state) {
+    PlaceBlock(canvas, left, 0, table, 0, CombiningRule::Copy);
+    benchmark::DoNotOptimize(canvas.image.data());
+    benchmark::ClobberMemory();
+  }
+  meter.Report(state);
+  state.SetBytesProcessed(state.iterations() * height * ((width + 7) / 8));
+}
+
+// The conversion's shapes, byte-aligned (x 0) and not (x 100, as the half-height copy).
+void BlockShapes(benchmark::internal::Benchmark* bench) {
+  bench->ArgNames({"w", "h", "x"});
+  for (const std::int64_t height : {1, 36, 72}) {
+    for (const std::int64_t left : {0, 100}) {
+      bench->Args({64, height, left});
+    }
+  }
+}
+BENCHMARK(BM_CaptureBlock)->Apply(BlockShapes);
+BENCHMARK(BM_PlaceBlock)->Apply(BlockShapes);
+
+// One icon's captures as the run makes them: 36 row copies, then the small and the big block.
+void BM_CaptureIcon(benchmark::State& state) {
+  SilentConsole console;
+  Screen screen{PatternedCanvas(), console};
+  ConversionTables tables;
+  const AllocationMeter meter;
+  for (auto _ : state) {
+    CaptureIcon(screen, tables, 0);
+    benchmark::DoNotOptimize(tables.bigIcons.data());
+    benchmark::ClobberMemory();
+  }
+  meter.Report(state);
+}
+BENCHMARK(BM_CaptureIcon);
+
+constexpr std::string_view kRefusalLine = kRefusalFirstLine;
+
+// At the console: the glyphs drawn into the canvas. The cursor goes back to the top before the
+// text region would scroll, so this is the drawing alone.
+void BM_PrintLineConsole(benchmark::State& state) {
+  SilentConsole console;
+  Screen screen{PatternedCanvas(), console};
+  const AllocationMeter meter;
+  for (auto _ : state) {
+    if (screen.canvas.cursorRow >= kScrollingTextRows - 1) {
+      screen.canvas.cursorRow = 1;
+    }
+    PrintLine(screen, kRefusalLine);
+    benchmark::DoNotOptimize(screen.canvas.image.data());
+  }
+  meter.Report(state);
+}
+BENCHMARK(BM_PrintLineConsole);
+
+// At the bottom row every line scrolls the text region.
+void BM_PrintLineConsoleScrolling(benchmark::State& state) {
+  SilentConsole console;
+  Screen screen{PatternedCanvas(), console};
+  const AllocationMeter meter;
+  for (auto _ : state) {
+    screen.canvas.cursorRow = kScrollingTextRows;
+    screen.canvas.cursorColumn = 1;
+    PrintLine(screen, kRefusalLine);
+    benchmark::DoNotOptimize(screen.canvas.image.data());
+  }
+  meter.Report(state);
+}
+BENCHMARK(BM_PrintLineConsoleScrolling);
+
+// Into a stream (standard output sent to /dev/null): one write request a line.
+void BM_PrintLineStream(benchmark::State& state) {
+  const QuietStandardOutput quiet;
+  platform::StreamConsole console;
+  Screen screen{PatternedCanvas(), console};
+  const AllocationMeter meter;
+  for (auto _ : state) {
+    PrintLine(screen, kRefusalLine);
+  }
+  meter.Report(state);
+}
+BENCHMARK(BM_PrintLineStream);
+
+constexpr std::int16_t kNumber = 1;
+constexpr std::size_t kReadFileBytes = 1 << 20;
+
+// Arguments: target bytes, and 1 to read past the end of the file (a 62-byte file) or 0 to
+// read through a 1 MiB file, starting over at its end.
+void BM_ReadBytesNext(benchmark::State& state) {
+  const auto targetBytes = static_cast<std::size_t>(state.range(0));
+  const bool pastEnd = state.range(1) != 0;
+  const ScratchDirectory scratch;
+  WriteFileBytes("READ.BIN", pastEnd ? WorstHeaderBytes() : BitmapBytes(64, 72, kReadFileBytes));
+  OpenFileTable files;
+  OpenByteFile(files, "READ.BIN", kNumber);
+  std::vector<std::uint8_t> target(targetBytes);
+  const std::int32_t startPosition = pastEnd ? 63 : 1;
+  const std::size_t readsPerPass = pastEnd ? SIZE_MAX : kReadFileBytes / targetBytes;
+  ReadBytesAt(files, kNumber, startPosition, target);
+  std::size_t reads = 1;
+  const AllocationMeter meter;
+  for (auto _ : state) {
+    if (reads == readsPerPass) {
+      ReadBytesAt(files, kNumber, startPosition, target);
+      reads = 1;
+    } else {
+      ReadBytesNext(files, kNumber, target);
+      ++reads;
+    }
+    benchmark::DoNotOptimize(target.data());
+  }
+  meter.Report(state);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * targetBytes));
+  CloseAllFiles(files);
+}
+BENCHMARK(BM_ReadBytesNext)
+    ->ArgNames({"bytes", "past_end"})
+    ->Args({1, 0})
+    ->Args({4096, 0})
+    ->Args({1, 1})
+    ->Args({4096, 1});
+
+// Arguments: 0 for a 64 x 72 icon, 1 for the worst header (32,768 rows of 4,096 bytes, all past
+// the end of a 62-byte file).
+void BM_LoadBitmap(benchmark::State& state) {
+  const bool worst = state.range(0) != 0;
+  const ScratchDirectory scratch;
+  WriteFileBytes("ICON.BMP", worst ? WorstHeaderBytes() : BitmapBytes(64, 72, 576));
+  SilentConsole console;
+  Screen screen{PatternedCanvas(), console};
+  OpenFileTable files;
+  const AllocationMeter meter;
+  for (auto _ : state) {
+    LoadBitmap(screen, files, "ICON.BMP    ");
+    benchmark::DoNotOptimize(screen.canvas.image.data());
+  }
+  meter.Report(state);
+  state.SetBytesProcessed(state.iterations() *
+                          (worst ? std::int64_t{32768} * 4096 : std::int64_t{576}));
+}
+BENCHMARK(BM_LoadBitmap)->ArgName("worst_header")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+}  // namespace zarn::bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# Whole-run benchmarks of bmpzarn, each beside cat of the same input files, on this machine:
+#   twelve 64 x 72 icons, piped   - time against cat, ratio (target <= 1.5)
+#   system calls of that run      - strace -c total (target <= 150)
+#   worst header                  - 62 bytes, 32,768 rows of 4,096 bytes past the end (< 0.2 s)
+#   largest bitmap                - 32,767 x 32,767, 128 MiB of rows: MiB/s against cat (>= 0.5)
+#   peak resident size, and the allocation check of the block and row paths
+# then the microbenchmarks. Every figure ends in one table. Usage: bench/run.sh [--no-micro]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+micro=1
+[ "${1:-}" = "--no-micro" ] && micro=0
+
+scripts/setup.sh
+# The default preset's build, brought up to date (BUILD_DIR may name a configured build
+# directory of the same kind instead).
+build=${BUILD_DIR:-$root/build}
+if [ -z "${BUILD_DIR:-}" ]; then
+  cmake --preset default >/dev/null
+fi
+cmake --build "$build" -j "$(nproc)" --target bmpzarn zarn_alloc_check zarn_benchmarks >/dev/null
+bin=$build/bmpzarn
+
+scratch=$root/scratch/bench
+rm -rf "$scratch"
+mkdir -p "$scratch"/icons "$scratch"/worst "$scratch"/big "$scratch"/out
+trap 'rm -rf "$scratch"/big' EXIT
+
+# --- inputs -----------------------------------------------------------------------------------
+# Little-endian 16 and 32-bit fields as printf escapes.
+le16() { printf '\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)); }
+le32() { printf '%s%s' "$(le16 $(($1 & 65535)))" "$(le16 $((($1 >> 16) & 65535)))"; }
+# bmp_header WIDTH HEIGHT PIXEL_BYTES: the 62 bytes before the rows (two-colour, 40-byte info
+# header, palette black and white); WIDTH and HEIGHT as 32-bit values.
+bmp_header() {
+  local file_bytes=$((62 + $3))
+  printf "BM$(le32 $file_bytes)$(le32 0)$(le32 62)"
+  printf "$(le32 40)$(le32 $1)$(le32 $2)$(le16 1)$(le16 1)$(le32 0)$(le32 $3)"
+  printf "$(le32 2835)$(le32 2835)$(le32 2)$(le32 2)"
+  printf '\x00\x00\x00\x00\xff\xff\xff\x00'
+}
+
+# Twelve valid 64 x 72 icons: the samples' own where there are twelve, else made here.
+mapfile -t samples < <(find examples/icons -maxdepth 1 -name '*.bmp' -size 638c 2>/dev/null | sort)
+valid=()
+for file in "${samples[@]}"; do
+  [ "$(head -c 2 "$file")" = BM ] && valid+=("$file")
+done
+if [ ${#valid[@]} -ge 12 ]; then
+  cp "${valid[@]:0:12}" "$scratch"/icons/
+  icon_source="examples/icons"
+else
+  for i in $(seq -w 1 12); do
+    { bmp_header 64 72 576; head -c 576 /dev/urandom; } >"$scratch/icons/icon$i.bmp"
+  done
+  icon_source="made by run.sh"
+fi
+# The worst header: width and height -32768, 62 bytes, every row past the end.
+bmp_header $((0xFFFF8000)) $((0xFFFF8000)) 0 >"$scratch"/worst/worst.bmp
+# The largest bitmap the 16-bit header allows: 32,767 rows of (32766 div 8) + 1 = 4,096 bytes.
+big_rows_bytes=$((32767 * 4096))
+{ bmp_header 32767 32767 $big_rows_bytes; head -c $big_rows_bytes /dev/urandom; } \
+  >"$scratch"/big/big.bmp
+big_bytes=$(stat -c %s "$scratch"/big/big.bmp)
+cat "$scratch"/big/big.bmp >/dev/null  # both commands read it from the page cache
+
+# --- measurements -----------------------------------------------------------------------------
+# mean_of CSV ROW: the mean seconds of hyperfine's CSV export, row 1 or 2.
+mean_of() { awk -F, -v row="$2" 'NR == row + 1 { print $2 }' "$1"; }
+median_of() { awk -F, -v row="$2" 'NR == row + 1 { print $4 }' "$1"; }
+calc() { awk "BEGIN { printf \"$1\", $2 }"; }
+syscalls_of() { awk '$NF == "total" { print $4 }' "$1"; }
+peak_kib() { /usr/bin/time -f %M -o "$scratch/out/rss" "$@" >/dev/null 2>&1 </dev/null || true
+  cat "$scratch/out/rss"; }
+verdict() { if awk "BEGIN { exit !($1) }"; then echo met; else echo MISSED; fi; }
+
+cd "$scratch"/icons
+icons=(*.bmp)
+echo "== twelve icons ($icon_source): bmpzarn against cat, output through a pipe"
+hyperfine -N --output=pipe --warmup 50 --min-runs 500 --export-csv "$scratch"/out/icons.csv \
+  -n bmpzarn "$bin" -n cat "cat ${icons[*]}"
+"$bin" </dev/null | cat >/dev/null  # the run's own output files exist for the counts below
+strace -c -f -o "$scratch"/out/icons.strace "$bin" </dev/null | cat >/dev/null
+run_mean=$(mean_of "$scratch"/out/icons.csv 1)
+cat_mean=$(mean_of "$scratch"/out/icons.csv 2)
+run_median=$(median_of "$scratch"/out/icons.csv 1)
+cat_median=$(median_of "$scratch"/out/icons.csv 2)
+ratio=$(calc %.2f "$run_mean / $cat_mean")
+ratio_median=$(calc %.2f "$run_median / $cat_median")
+run_calls=$(syscalls_of "$scratch"/out/icons.strace)
+run_rss=$(peak_kib "$bin")
+[ -s ZarnBig.fnt ] && [ -s ZarnSmal.fnt ] || { echo "bmpzarn wrote no font files" >&2; exit 1; }
+
+cd "$scratch"/worst
+echo "== worst header"
+hyperfine -N --output=pipe --warmup 3 --min-runs 20 --export-csv "$scratch"/out/worst.csv \
+  -n bmpzarn "$bin"
+strace -c -f -o "$scratch"/out/worst.strace "$bin" </dev/null | cat >/dev/null
+worst_mean=$(mean_of "$scratch"/out/worst.csv 1)
+worst_calls=$(syscalls_of "$scratch"/out/worst.strace)
+worst_rss=$(peak_kib "$bin")
+
+cd "$scratch"/big
+echo "== largest bitmap ($big_bytes bytes)"
+hyperfine -N --warmup 2 --min-runs 10 --export-csv "$scratch"/out/big.csv \
+  -n bmpzarn "$bin" -n cat "cat big.bmp"
+strace -c -f -o "$scratch"/out/big.strace "$bin" </dev/null | cat >/dev/null
+big_mean=$(mean_of "$scratch"/out/big.csv 1)
+big_cat_mean=$(mean_of "$scratch"/out/big.csv 2)
+big_mibs=$(calc %.0f "$big_bytes / 1048576 / $big_mean")
+big_cat_mibs=$(calc %.0f "$big_bytes / 1048576 / $big_cat_mean")
+big_ratio=$(calc %.2f "$big_cat_mean / $big_mean")
+big_calls=$(syscalls_of "$scratch"/out/big.strace)
+big_rss=$(peak_kib "$bin")
+cat_big_rss=$(peak_kib cat big.bmp)
+cd "$root"
+rm -rf "$scratch"/big
+
+echo "== allocation check"
+if "$build"/bench/zarn_alloc_check | tee "$scratch"/out/alloc.txt; then allocs="0 (checked)"; else
+  allocs="NOT ZERO (see above)"; fi
+
+ms() { calc %.2f "$1 * 1000"; }
+table() {
+  printf '%-44s %-26s %-14s %s\n' "figure" "measured" "target" "verdict"
+  printf '%-44s %-26s %-14s %s\n' "twelve icons: bmpzarn, mean (median)" \
+    "$(ms "$run_mean") ms ($(ms "$run_median") ms)" "" ""
+  printf '%-44s %-26s %-14s %s\n' "twelve icons: cat, mean (median)" \
+    "$(ms "$cat_mean") ms ($(ms "$cat_median") ms)" "" ""
+  printf '%-44s %-26s %-14s %s\n' "twelve icons: ratio, mean (median)" "$ratio ($ratio_median)" \
+    "<= 1.5" "$(verdict "$ratio <= 1.5")"
+  printf '%-44s %-26s %-14s %s\n' "twelve icons: system calls" "$run_calls" "<= 150" \
+    "$(verdict "$run_calls <= 150")"
+  printf '%-44s %-26s %-14s %s\n' "twelve icons: peak resident size" "$run_rss KiB" "" ""
+  printf '%-44s %-26s %-14s %s\n' "worst header: time" "$(ms "$worst_mean") ms" "< 200 ms" \
+    "$(verdict "$worst_mean < 0.2")"
+  printf '%-44s %-26s %-14s %s\n' "worst header: system calls, peak resident" \
+    "$worst_calls, $worst_rss KiB" "" ""
+  printf '%-44s %-26s %-14s %s\n' "largest bitmap: bmpzarn" \
+    "$(ms "$big_mean") ms, $big_mibs MiB/s" "" ""
+  printf '%-44s %-26s %-14s %s\n' "largest bitmap: cat" \
+    "$(ms "$big_cat_mean") ms, $big_cat_mibs MiB/s" "" ""
+  printf '%-44s %-26s %-14s %s\n' "largest bitmap: speed of bmpzarn / cat" "$big_ratio" ">= 0.5" \
+    "$(verdict "$big_ratio >= 0.5")"
+  printf '%-44s %-26s %-14s %s\n' "largest bitmap: system calls, peak resident" \
+    "$big_calls, $big_rss KiB (cat $cat_big_rss)" "" ""
+  printf '%-44s %-26s %-14s %s\n' "allocations on block and row paths" "$allocs" "0" \
+    "$(case $allocs in 0*) echo met ;; *) echo MISSED ;; esac)"
+}
+
+if [ $micro -eq 1 ]; then
+  echo "== microbenchmarks"
+  "$build"/bench/zarn_benchmarks --benchmark_min_time=0.1 | tee "$scratch"/out/micro.txt
+fi
+
+echo
+echo "== system calls of the twelve-icon run"
+cat "$scratch"/out/icons.strace
+echo "== results (machine: $(nproc) CPUs, $(uname -r))"
+table | tee "$scratch"/out/table.txt
