@@ -27,8 +27,9 @@ void WriteConsoleByte(Screen& screen, std::uint8_t byte);
 
 KeyText ReadKey(Screen& screen);
 
-// Shows the canvas, then reads keys until one arrives (or a non-console input ends).
-void WaitForKey(Screen& screen);
+// Shows the canvas, then reads keys until one arrives (or a non-console input ends). Returns the
+// key read, or the empty text marked endOfInput.
+KeyText WaitForKey(Screen& screen);
 
 // After an icon: the terminal may redraw (at most about thirty times a second).
 void ShowProgress(Screen& screen);
