@@ -1,0 +1,414 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fontfile/icon_tables.h"
+#include "platform/atomic_file.h"
+#include "platform/pending_file.h"
+#include "support/temp_dir.h"
+
+namespace zarn {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using testing::ScopedWorkingDirectory;
+using testing::TempDir;
+
+// Distinct bytes, so a shifted, cut or reordered copy shows.
+Bytes PatternBytes(std::size_t count, std::uint8_t seed) {
+  Bytes bytes(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251 + seed);
+  }
+  return bytes;
+}
+
+Bytes ReadWholeFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteWholeFile(const fs::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+std::set<std::string> EntriesOf(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+mode_t PermissionBitsOf(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(lstat(path.c_str(), &status), 0);
+  return status.st_mode & 07777;
+}
+
+// The error a save raises, or nothing when it succeeds.
+std::optional<ErrorNumber> SaveError(std::string_view name, const Bytes& data,
+                                     std::uint16_t length) {
+  try {
+    SaveMemoryImage(name, kBigTableSegment, 0, length, data);
+  } catch (const ZarnError& error) {
+    return error.number;
+  }
+  return std::nullopt;
+}
+
+// Runs body in a forked child, whose limits and signal settings then die with it; returns the
+// child's exit status, or -signal when a signal ended it.
+int RunInChild(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    int status = 255;
+    try {
+      status = body();
+    } catch (...) {
+    }
+    _exit(status);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+int ErrorStatus(const std::optional<ErrorNumber>& error) {
+  return error ? static_cast<int>(*error) : 0;
+}
+
+TEST(MemoryImageFile, HeaderThenExactlyTheDataAndNothingAfter) {
+  struct Case {
+    std::uint16_t segment;
+    std::size_t length;
+    std::uint8_t lengthLow;
+    std::uint8_t lengthHigh;
+    std::size_t fileBytes;
+  };
+  for (const Case& c : {Case{kBigTableSegment, kBigTableBytes, 0x30, 0x1B, 6967},
+                        Case{kSmallTableSegment, kSmallTableBytes, 0xB0, 0x0D, 3511}}) {
+    SCOPED_TRACE(c.length);
+    TempDir dir;
+    ScopedWorkingDirectory cwd(dir.path());
+    // More data than the length: only length bytes may reach the file.
+    const Bytes data = PatternBytes(c.length + 5, 0x11);
+    SaveMemoryImage("ZarnBig.fnt", c.segment, 0, static_cast<std::uint16_t>(c.length), data);
+
+    const Bytes file = ReadWholeFile(dir / "ZarnBig.fnt");
+    ASSERT_EQ(file.size(), c.fileBytes);
+    const Bytes header = {0xFD,
+                          static_cast<std::uint8_t>(c.segment & 0xFF),
+                          static_cast<std::uint8_t>(c.segment >> 8),
+                          0x00,
+                          0x00,
+                          c.lengthLow,
+                          c.lengthHigh};
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 7), header);
+    EXPECT_TRUE(std::equal(file.begin() + 7, file.end(), data.begin()));
+    EXPECT_EQ(file.back(), data[c.length - 1]);
+    EXPECT_EQ(EntriesOf(dir.path()), std::set<std::string>{"ZarnBig.fnt"});
+  }
+}
+
+TEST(MemoryImageFile, SegmentAndOffsetAreLittleEndian) {
+  TempDir dir;
+  ScopedWorkingDirectory cwd(dir.path());
+  const Bytes data = {0xAA, 0xBB};
+  SaveMemoryImage("x.fnt", 0x1234, 0xBEEF, 2, data);
+  EXPECT_EQ(ReadWholeFile(dir / "x.fnt"),
+            (Bytes{0xFD, 0x34, 0x12, 0xEF, 0xBE, 0x02, 0x00, 0xAA, 0xBB}));
+}
+
+TEST(MemoryImageFile, TwoSavesOfTheSameTableGiveIdenticalFiles) {
+  TempDir dir;
+  ScopedWorkingDirectory cwd(dir.path());
+  const Bytes data = PatternBytes(kBigTableBytes, 0x42);
+  SaveMemoryImage("a.fnt", kBigTableSegment, 0, kBigTableBytes, data);
+  SaveMemoryImage("b.fnt", kBigTableSegment, 0, kBigTableBytes, data);
+  EXPECT_EQ(ReadWholeFile(dir / "a.fnt"), ReadWholeFile(dir / "b.fnt"));
+}
+
+TEST(MemoryImageFile, DataShorterThanTheLengthIsRefusedAndNothingIsWritten) {
+  TempDir dir;
+  ScopedWorkingDirectory cwd(dir.path());
+  EXPECT_EQ(SaveError("ZarnBig.fnt", PatternBytes(kBigTableBytes - 1, 0), kBigTableBytes),
+            ErrorNumber::IllegalFunctionCall);
+  EXPECT_TRUE(EntriesOf(dir.path()).empty());
+}
+
+TEST(MemoryImageReplace, LongerEarlierFileIsReplacedByExactlyTheImage) {
+  TempDir dir;
+  ScopedWorkingDirectory cwd(dir.path());
+  WriteWholeFile(dir / "ZarnBig.fnt", Bytes(10000, 0xEE));
+  const Bytes data = PatternBytes(kBigTableBytes, 0x05);
+  SaveMemoryImage("ZarnBig.fnt", kBigTableSegment, 0, kBigTableBytes, data);
+  const Bytes file = ReadWholeFile(dir / "ZarnBig.fnt");
+  ASSERT_EQ(file.size(), 6967u);
+  EXPECT_TRUE(std::equal(file.begin() + 7, file.end(), data.begin()));
+  EXPECT_EQ(EntriesOf(dir.path()), std::set<std::string>{"ZarnBig.fnt"});
+}
+
+TEST(MemoryImageReplace, PermissionBitsOfTheEarlierFileAreKept) {
+  TempDir dir;
+  ScopedWorkingDirectory cwd(dir.path());
+  WriteWholeFile(dir / "ZarnBig.fnt", Bytes(3, 1));
+  ASSERT_EQ(chmod((dir / "ZarnBig.fnt").c_str(), 0640), 0);
+  SaveMemoryImage("ZarnBig.fnt", kBigTableSegment, 0, 3, Bytes(3, 2));
+  EXPECT_EQ(PermissionBitsOf(dir / "ZarnBig.fnt"), 0640u);
+}
+
+TEST(MemoryImageReplace, NewFileGetsTheUmaskAppliedToReadWriteForAll) {
+  TempDir dir;
+  ScopedWorkingDirectory cwd(dir.path());
+  const mode_t previous = umask(027);
+  SaveMemoryImage("ZarnBig.fnt", kBigTableSegment, 0, 3, Bytes(3, 2));
+  umask(previous);
+  EXPECT_EQ(PermissionBitsOf(dir / "ZarnBig.fnt"), 0640u);
+}
+
+// Names that must not be replaced: the error, and nothing in the directory changes.
+TEST(MemoryImageReplace, RefusedNamesLeaveEverythingAsItWas) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> prepare;
+    const char* name;
+    ErrorNumber error;
+  };
+  const Bytes earlier = PatternBytes(100, 0x77);
+  const std::vector<Case> cases = {
+      {"read-only file (refused for root as well)",
+       [&](const fs::path& d) {
+         WriteWholeFile(d / "ZarnBig.fnt", earlier);
+         chmod((d / "ZarnBig.fnt").c_str(), 0444);
+       },
+       "ZarnBig.fnt", ErrorNumber::PathFileAccessError},
+      {"directory", [](const fs::path& d) { fs::create_directory(d / "ZarnBig.fnt"); },
+       "ZarnBig.fnt", ErrorNumber::PathFileAccessError},
+      {"fifo", [](const fs::path& d) { mkfifo((d / "ZarnBig.fnt").c_str(), 0644); }, "ZarnBig.fnt",
+       ErrorNumber::PathFileAccessError},
+      {"symbolic link to a regular file",
+       [&](const fs::path& d) {
+         WriteWholeFile(d / "target.fnt", earlier);
+         fs::create_symlink("target.fnt", d / "ZarnBig.fnt");
+       },
+       "ZarnBig.fnt", ErrorNumber::PathFileAccessError},
+      {"dangling symbolic link",
+       [](const fs::path& d) { fs::create_symlink("nowhere.fnt", d / "ZarnBig.fnt"); },
+       "ZarnBig.fnt", ErrorNumber::PathFileAccessError},
+      {"missing directory", [](const fs::path&) {}, "nodir/ZarnBig.fnt", ErrorNumber::PathNotFound},
+      {"name ending in a slash", [](const fs::path&) {}, "ZarnBig.fnt/",
+       ErrorNumber::PathFileAccessError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ScopedWorkingDirectory cwd(dir.path());
+    c.prepare(dir.path());
+    const std::set<std::string> entriesBefore = EntriesOf(dir.path());
+    const fs::file_status statusBefore = fs::symlink_status(dir / "ZarnBig.fnt");
+
+    EXPECT_EQ(SaveError(c.name, PatternBytes(kBigTableBytes, 0), kBigTableBytes), c.error);
+
+    EXPECT_EQ(EntriesOf(dir.path()), entriesBefore);
+    EXPECT_EQ(fs::symlink_status(dir / "ZarnBig.fnt").type(), statusBefore.type());
+    for (const char* kept : {"ZarnBig.fnt", "target.fnt"}) {
+      if (fs::is_regular_file(fs::symlink_status(dir / kept))) {
+        EXPECT_EQ(ReadWholeFile(dir / kept), earlier) << kept;
+      }
+    }
+  }
+}
+
+TEST(MemoryImageReplace, ReadOnlyFileIsKeptWithItsMode) {
+  TempDir dir;
+  ScopedWorkingDirectory cwd(dir.path());
+  WriteWholeFile(dir / "ZarnBig.fnt", Bytes(9, 9));
+  ASSERT_EQ(chmod((dir / "ZarnBig.fnt").c_str(), 0444), 0);
+  EXPECT_EQ(SaveError("ZarnBig.fnt", Bytes(3, 3), 3), ErrorNumber::PathFileAccessError);
+  EXPECT_EQ(PermissionBitsOf(dir / "ZarnBig.fnt"), 0444u);
+  EXPECT_EQ(ReadWholeFile(dir / "ZarnBig.fnt"), Bytes(9, 9));
+}
+
+// A file size limit cuts the data write short: "Disk full", and the good file survives.
+TEST(MemoryImageReplace, FileSizeLimitGivesDiskFullAndKeepsTheEarlierFile) {
+  TempDir dir;
+  const Bytes earlier = PatternBytes(kBigTableBytes + 7, 0x33);
+  WriteWholeFile(dir / "ZarnBig.fnt", earlier);
+  const int status = RunInChild([&] {
+    ScopedWorkingDirectory cwd(dir.path());
+    platform::IgnoreFileSizeSignal();
+    const rlimit limit{1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    return ErrorStatus(SaveError("ZarnBig.fnt", PatternBytes(kBigTableBytes, 0), kBigTableBytes));
+  });
+  EXPECT_EQ(status, static_cast<int>(ErrorNumber::DiskFull));
+  EXPECT_EQ(ReadWholeFile(dir / "ZarnBig.fnt"), earlier);
+  EXPECT_EQ(EntriesOf(dir.path()), std::set<std::string>{"ZarnBig.fnt"});
+}
+
+constexpr int kEndedBySignalHandler = 42;
+
+void RemovePendingAndExit(int) {
+  platform::RemovePendingFileFromSignalHandler();
+  _exit(kEndedBySignalHandler);
+}
+
+// The run ended by a signal in the middle of the data write: the handler removes the
+// temporary file, and the good file survives.
+TEST(MemoryImageReplace, SignalDuringTheWriteLeavesNoTemporaryFile) {
+  TempDir dir;
+  const Bytes earlier = PatternBytes(500, 0x44);
+  WriteWholeFile(dir / "ZarnBig.fnt", earlier);
+  const int status = RunInChild([&] {
+    ScopedWorkingDirectory cwd(dir.path());
+    struct sigaction action {};
+    action.sa_handler = RemovePendingAndExit;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGXFSZ, &action, nullptr);
+    // The header fits exactly, so the data write starts at the limit and draws the signal.
+    const rlimit limit{kMemoryImageHeaderBytes, kMemoryImageHeaderBytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    SaveError("ZarnBig.fnt", PatternBytes(kBigTableBytes, 0), kBigTableBytes);
+    return 0;
+  });
+  EXPECT_EQ(status, kEndedBySignalHandler);
+  EXPECT_EQ(ReadWholeFile(dir / "ZarnBig.fnt"), earlier);
+  EXPECT_EQ(EntriesOf(dir.path()), std::set<std::string>{"ZarnBig.fnt"});
+}
+
+TEST(MemoryImageReplace, NoFreeDescriptorGivesTooManyFiles) {
+  for (const bool earlierExists : {false, true}) {
+    SCOPED_TRACE(earlierExists ? "earlier file" : "new file");
+    TempDir dir;
+    if (earlierExists) {
+      WriteWholeFile(dir / "ZarnBig.fnt", Bytes(5, 5));
+    }
+    const std::set<std::string> entriesBefore = EntriesOf(dir.path());
+    const int status = RunInChild([&] {
+      ScopedWorkingDirectory cwd(dir.path());
+      const int lowestFree = open("/dev/null", O_RDONLY | O_CLOEXEC);
+      close(lowestFree);
+      rlimit limit{};
+      getrlimit(RLIMIT_NOFILE, &limit);
+      limit.rlim_cur = static_cast<rlim_t>(lowestFree);
+      setrlimit(RLIMIT_NOFILE, &limit);
+      return ErrorStatus(SaveError("ZarnBig.fnt", Bytes(3, 3), 3));
+    });
+    EXPECT_EQ(status, static_cast<int>(ErrorNumber::TooManyFiles));
+    EXPECT_EQ(EntriesOf(dir.path()), entriesBefore);
+  }
+}
+
+// A small tmpfs, mounted for the test and detached afterwards.
+class SmallTmpfs {
+ public:
+  explicit SmallTmpfs(const fs::path& mountPoint) : mountPoint_(mountPoint) {
+    fs::create_directory(mountPoint_);
+    mounted_ = mount("tmpfs", mountPoint_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16k") == 0;
+    mountError_ = errno;
+  }
+  ~SmallTmpfs() {
+    if (mounted_) {
+      umount2(mountPoint_.c_str(), MNT_DETACH);
+    }
+  }
+  SmallTmpfs(const SmallTmpfs&) = delete;
+  SmallTmpfs& operator=(const SmallTmpfs&) = delete;
+  bool mounted() const { return mounted_; }
+  int mountError() const { return mountError_; }
+
+ private:
+  fs::path mountPoint_;
+  bool mounted_ = false;
+  int mountError_ = 0;
+};
+
+TEST(MemoryImageReplace, FullFilesystemGivesDiskFullAndKeepsTheEarlierFile) {
+  TempDir dir;
+  const fs::path mountPoint = dir / "small";
+  SmallTmpfs tmpfs(mountPoint);
+  if (!tmpfs.mounted()) {
+    GTEST_SKIP() << "cannot mount a 16 KiB tmpfs here (needs root with CAP_SYS_ADMIN): "
+                 << std::strerror(tmpfs.mountError());
+  }
+  const Bytes earlier = PatternBytes(300, 0x55);
+  WriteWholeFile(mountPoint / "ZarnBig.fnt", earlier);
+  {
+    const int filler = open((mountPoint / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(filler, 0);
+    const Bytes chunk(1024, 0xFF);
+    while (write(filler, chunk.data(), chunk.size()) > 0) {
+    }
+    close(filler);
+  }
+  const std::set<std::string> entriesBefore = EntriesOf(mountPoint);
+
+  EXPECT_EQ(SaveError((mountPoint / "ZarnBig.fnt").string(), PatternBytes(kBigTableBytes, 0),
+                      kBigTableBytes),
+            ErrorNumber::DiskFull);
+
+  EXPECT_EQ(ReadWholeFile(mountPoint / "ZarnBig.fnt"), earlier);
+  EXPECT_EQ(EntriesOf(mountPoint), entriesBefore);
+}
+
+TEST(MemoryImageReplace, ReadOnlyFilesystemGivesPermissionDenied) {
+  TempDir dir;
+  const fs::path mountPoint = dir / "small";
+  SmallTmpfs tmpfs(mountPoint);
+  if (!tmpfs.mounted()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (needs root with CAP_SYS_ADMIN): "
+                 << std::strerror(tmpfs.mountError());
+  }
+  const Bytes earlier = PatternBytes(300, 0x66);
+  WriteWholeFile(mountPoint / "ZarnBig.fnt", earlier);
+  ASSERT_EQ(mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+      << std::strerror(errno);
+  for (const char* name : {"ZarnBig.fnt", "ZarnSmal.fnt"}) {  // replaced and new
+    SCOPED_TRACE(name);
+    EXPECT_EQ(SaveError((mountPoint / name).string(), Bytes(3, 3), 3),
+              ErrorNumber::PermissionDenied);
+  }
+  EXPECT_EQ(ReadWholeFile(mountPoint / "ZarnBig.fnt"), earlier);
+  EXPECT_EQ(EntriesOf(mountPoint), std::set<std::string>{"ZarnBig.fnt"});
+}
+
+TEST(PendingFile, SignalHandlerRemovesOnlyWhatIsRegistered) {
+  TempDir dir;
+  const fs::path file = dir / ".ZarnBig.fnt.abcdef";
+  WriteWholeFile(file, Bytes(1, 1));
+  platform::RemovePendingFileFromSignalHandler();  // nothing registered: nothing happens
+  EXPECT_TRUE(fs::exists(file));
+
+  ASSERT_TRUE(platform::RegisterPendingFile(file.string()));
+  platform::ClearPendingFile();
+  platform::RemovePendingFileFromSignalHandler();
+  EXPECT_TRUE(fs::exists(file));
+
+  ASSERT_TRUE(platform::RegisterPendingFile(file.string()));
+  platform::RemovePendingFileFromSignalHandler();
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_FALSE(platform::RegisterPendingFile(std::string(PATH_MAX, 'x')));
+}
+
+}  // namespace
+}  // namespace zarn
