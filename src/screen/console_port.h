@@ -37,6 +37,10 @@ class ConsolePort {
   // Never blocks at the console. With input that is not the console it reads one byte.
   virtual KeyText ReadKey() = 0;
 
+  // Called between reads of a key wait that found nothing: blocks until input may be there
+  // (or briefly), so that a wait does not spin. A console that always has input does nothing.
+  virtual void IdleUntilInput() {}
+
   // The report's wait: a short pause, then every waiting key press is dropped.
   virtual void PauseAndDiscardKeys() = 0;
 

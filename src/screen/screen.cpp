@@ -92,6 +92,7 @@ KeyText WaitForKey(Screen& screen) {
     if (!key.empty() || key.endOfInput) {
       return key;
     }
+    screen.console.IdleUntilInput();
   }
 }
 
