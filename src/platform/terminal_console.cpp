@@ -1,0 +1,300 @@
+#include "platform/terminal_console.h"
+
+#include <langinfo.h>
+#include <locale.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/signals.h"
+#include "platform/terminal_state.h"
+
+namespace zarn::platform {
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+constexpr int kInput = 0;
+constexpr int kOutput = 1;
+
+// A lone Escape is the Escape key when nothing follows it within this time.
+constexpr milliseconds kEscapeTime{50};
+// The longest a wait between two empty reads sleeps when no key and no signal comes.
+constexpr milliseconds kIdleTime{100};
+constexpr milliseconds kDiscardPause{200};
+// AfterIcon redraws at most about thirty times a second.
+constexpr milliseconds kProgressInterval{33};
+
+void WriteAll(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(descriptor, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return;  // a display that went away must not stop the conversion
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// Asked without touching the process's locale, so nothing else sees a changed LC_CTYPE.
+CellSymbolSet SymbolsForLocale() {
+  const locale_t userLocale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (userLocale == static_cast<locale_t>(0)) {
+    return CellSymbolSet::Ascii;
+  }
+  const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, userLocale), "UTF-8") == 0;
+  freelocale(userLocale);
+  return utf8 ? CellSymbolSet::Braille : CellSymbolSet::Ascii;
+}
+
+struct WindowSize {
+  int columns;
+  int rows;
+};
+
+WindowSize CurrentWindowSize(const TerminalCapabilities& caps) {
+  winsize size{};
+  if (ioctl(kOutput, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    return WindowSize{size.ws_col, size.ws_row};
+  }
+  return WindowSize{caps.columns, caps.rows};
+}
+
+void SleepFor(milliseconds duration) {
+  timespec remaining{};
+  remaining.tv_sec = static_cast<time_t>(duration.count() / 1000);
+  remaining.tv_nsec = static_cast<long>(duration.count() % 1000) * 1000000L;
+  while (nanosleep(&remaining, &remaining) < 0 && errno == EINTR) {
+  }
+}
+
+bool IsBlankRow(const ScreenCanvas& canvas, int row0) {
+  for (int k = 0; k < kCellSizePx; ++k) {
+    const std::size_t start = RowOffset(kCellSizePx * row0 + k);
+    if (std::any_of(canvas.image.begin() + static_cast<std::ptrdiff_t>(start),
+                    canvas.image.begin() + static_cast<std::ptrdiff_t>(start + kBytesPerPixelRow),
+                    [](std::uint8_t byte) { return byte != 0; })) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+TerminalConsole::TerminalConsole(TerminalSides sides)
+    : sides_(sides),
+      caps_(LoadTerminalCapabilities(sides.outputIsTerminal ? kOutput : kInput)),
+      symbols_(SymbolsForLocale()) {
+  OpenTerminalState(TerminalSetup{sides.inputIsTerminal ? kInput : -1,
+                                  sides.outputIsTerminal ? kOutput : -1, caps_.enterCanvas,
+                                  caps_.leaveCanvas});
+  InstallTerminalSignalHandlers();
+}
+
+TerminalConsole::~TerminalConsole() {
+  RestoreTerminal();
+}
+
+void TerminalConsole::WriteOutput(std::string_view bytes) {
+  WriteAll(kOutput, bytes);
+}
+
+KeyText TerminalConsole::ReadKey() {
+  return sides_.inputIsTerminal ? ReadTerminalKey() : ReadStreamByte();
+}
+
+KeyText TerminalConsole::ReadStreamByte() {
+  KeyText key;
+  for (;;) {
+    const ssize_t got = read(kInput, key.bytes.data(), 1);
+    if (got == 1) {
+      key.length = 1;
+      return key;
+    }
+    if (got < 0 && errno == EINTR) {
+      RedrawIfAsked();
+      continue;
+    }
+    key.endOfInput = true;
+    return key;
+  }
+}
+
+bool TerminalConsole::TakeInput(milliseconds timeout) {
+  pollfd request{kInput, POLLIN, 0};
+  const int ready = poll(&request, 1, static_cast<int>(timeout.count()));
+  if (ready <= 0) {
+    return true;  // nothing, or a signal: the caller looks again
+  }
+  if ((request.revents & POLLIN) == 0) {
+    return (request.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+  }
+  std::array<std::uint8_t, 256> chunk{};
+  const ssize_t got = read(kInput, chunk.data(), chunk.size());
+  if (got > 0) {
+    pendingInput_.insert(pendingInput_.end(), chunk.begin(), chunk.begin() + got);
+    return true;
+  }
+  return got < 0 && (errno == EINTR || errno == EAGAIN);
+}
+
+KeyText TerminalConsole::ReadTerminalKey() {
+  RedrawIfAsked();
+  if (pendingInput_.empty()) {
+    const bool alive = TakeInput(milliseconds{0});
+    if (!alive && pendingInput_.empty()) {
+      KeyText ended;
+      ended.endOfInput = true;  // the terminal hung up: no key will ever come
+      return ended;
+    }
+  }
+  while (!pendingInput_.empty()) {
+    KeyDecodeResult decoded = DecodeKey(pendingInput_, caps_.keySequences, false);
+    if (decoded.needsMoreBytes) {
+      const auto deadline = steady_clock::now() + kEscapeTime;
+      while (decoded.needsMoreBytes && steady_clock::now() < deadline) {
+        const std::size_t before = pendingInput_.size();
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - steady_clock::now());
+        TakeInput(std::max(left, milliseconds{1}));
+        if (pendingInput_.size() != before) {
+          decoded = DecodeKey(pendingInput_, caps_.keySequences, false);
+        }
+      }
+      if (decoded.needsMoreBytes) {
+        decoded = DecodeKey(pendingInput_, caps_.keySequences, true);
+      }
+    }
+    pendingInput_.erase(pendingInput_.begin(),
+                        pendingInput_.begin() + static_cast<std::ptrdiff_t>(decoded.consumedBytes));
+    if (!decoded.key.empty()) {
+      return decoded.key;
+    }
+  }
+  return KeyText{};
+}
+
+void TerminalConsole::IdleUntilInput() {
+  RedrawIfAsked();
+  if (!sides_.inputIsTerminal || !pendingInput_.empty()) {
+    return;  // a stream read blocks by itself
+  }
+  pollfd request{kInput, POLLIN, 0};
+  poll(&request, 1, static_cast<int>(kIdleTime.count()));  // a signal ends it early
+}
+
+void TerminalConsole::PauseAndDiscardKeys() {
+  if (!sides_.inputIsTerminal) {
+    return;
+  }
+  SleepFor(kDiscardPause);
+  RedrawIfAsked();
+  tcflush(kInput, TCIFLUSH);
+  pendingInput_.clear();
+}
+
+void TerminalConsole::EnterGraphics() {
+  if (!sides_.outputIsTerminal || inGraphics_) {
+    return;
+  }
+  EnterCanvasScreen();
+  inGraphics_ = true;
+  shown_ = CellFrame{};
+}
+
+void TerminalConsole::LeaveGraphics() {
+  RestoreTerminal();
+  inGraphics_ = false;
+}
+
+void TerminalConsole::Show(const ScreenCanvas& canvas, ShowMoment moment) {
+  if (!sides_.outputIsTerminal) {
+    return;
+  }
+  if (!inGraphics_) {
+    ShowOnStartupScreen(canvas);
+    return;
+  }
+  switch (moment) {
+    case ShowMoment::AfterIcon:
+      if (steady_clock::now() - lastDraw_ < kProgressInterval) {
+        return;
+      }
+      break;
+    case ShowMoment::BeforeKeyWait:
+    case ShowMoment::BeforeRestore:
+      break;
+  }
+  Draw(canvas);
+}
+
+void TerminalConsole::RedrawIfAsked() {
+  if (!TakeRedrawRequest() || !inGraphics_ || !lastCanvas_) {
+    return;
+  }
+  shown_ = CellFrame{};  // after a resume the screen was cleared; after a resize it may be
+  Draw(*lastCanvas_);
+}
+
+void TerminalConsole::Draw(const ScreenCanvas& canvas) {
+  if (TakeRedrawRequest()) {
+    shown_ = CellFrame{};
+  }
+  const WindowSize window = CurrentWindowSize(caps_);
+  CellFrame next = RenderCells(canvas, window.columns, window.rows, symbols_);
+  std::string bytes;
+  if (shown_.cells.empty() || shown_.columns != next.columns || shown_.rows != next.rows) {
+    bytes = caps_.clearScreen;
+  }
+  bytes += FrameUpdate(shown_, next, caps_.cursorMoves);
+  if (!bytes.empty()) {
+    WriteAll(kOutput, bytes);  // one write for the whole frame, as far as the terminal takes it
+  }
+  shown_ = std::move(next);
+  if (!lastCanvas_) {
+    lastCanvas_ = std::make_unique<ScreenCanvas>();
+  }
+  *lastCanvas_ = canvas;
+  lastDraw_ = steady_clock::now();
+}
+
+// Before the canvas screen was ever entered (a failure at the very start) the text goes onto the
+// user's screen as plain lines: the rows down to the last one that holds anything.
+void TerminalConsole::ShowOnStartupScreen(const ScreenCanvas& canvas) {
+  if (lastCanvas_ && lastCanvas_->image == canvas.image) {
+    return;
+  }
+  int lastRow0 = kTextRows - 1;
+  while (lastRow0 >= 0 && IsBlankRow(canvas, lastRow0)) {
+    --lastRow0;
+  }
+  const CellFrame cells = RenderCells(canvas, kTextColumns, lastRow0 + 1, symbols_);
+  std::string bytes;
+  for (int row0 = 0; row0 < cells.rows; ++row0) {
+    std::string line;
+    for (int column0 = 0; column0 < cells.columns; ++column0) {
+      line += cells.cells[static_cast<std::size_t>(row0 * cells.columns + column0)];
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    bytes += line + "\r\n";
+  }
+  WriteAll(kOutput, bytes);
+  if (!lastCanvas_) {
+    lastCanvas_ = std::make_unique<ScreenCanvas>();
+  }
+  *lastCanvas_ = canvas;
+}
+
+}  // namespace zarn::platform

@@ -1,0 +1,35 @@
+// The canvas as terminal cells: one character for each 8 x 8 text cell, and the bytes that
+// bring a terminal from one such frame to the next.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/terminal_cell_symbols.h"
+#include "screen/canvas.h"
+
+namespace zarn::platform {
+
+// The visible part of the text grid, row-major: the top-left rows x columns cells of the 80 x 25
+// grid, each as the UTF-8 bytes of its character. A terminal smaller than the grid sees it cut.
+struct CellFrame {
+  int columns = 0;
+  int rows = 0;
+  std::vector<std::string> cells;
+
+  bool operator==(const CellFrame&) const = default;
+};
+
+// A cell that is exactly a glyph of the character set shows as that character, so text reads
+// as text; any other cell shows its pixels as a symbol of set.
+CellFrame RenderCells(const ScreenCanvas& canvas, int terminalColumns, int terminalRows,
+                      CellSymbolSet set);
+
+// The bytes that turn a terminal showing previous into one showing next: for each row that
+// differs, a cursor move to its first changed cell and the cells up to its last changed one.
+// A previous of another size counts as showing nothing, so everything is drawn (after the
+// caller cleared the screen). cursorMoves as in TerminalCapabilities.
+std::string FrameUpdate(const CellFrame& previous, const CellFrame& next,
+                        const std::vector<std::string>& cursorMoves);
+
+}  // namespace zarn::platform

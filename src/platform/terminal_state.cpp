@@ -1,0 +1,167 @@
+#include "platform/terminal_state.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+namespace zarn::platform {
+
+namespace {
+
+constexpr std::size_t kSequenceCapacity = 512;
+
+struct PreparedBytes {
+  std::array<char, kSequenceCapacity> bytes{};
+  std::size_t length = 0;
+};
+
+// Everything a signal handler needs, written only before the handlers can use it or through
+// sig_atomic_t flags.
+struct TerminalStateStorage {
+  int inputDescriptor = -1;
+  int outputDescriptor = -1;
+  termios savedInput{};
+  termios keyInput{};
+  PreparedBytes enterCanvas;
+  PreparedBytes leaveCanvas;
+  volatile std::sig_atomic_t opened = 0;
+  volatile std::sig_atomic_t keyModeApplied = 0;
+  volatile std::sig_atomic_t canvasShown = 0;
+};
+
+TerminalStateStorage state;
+
+PreparedBytes Prepare(std::string_view text) {
+  PreparedBytes prepared;
+  prepared.length = std::min(text.size(), kSequenceCapacity);
+  std::copy_n(text.begin(), prepared.length, prepared.bytes.begin());
+  return prepared;
+}
+
+void WriteAllSafely(int descriptor, const PreparedBytes& prepared) noexcept {
+  const int savedErrno = errno;
+  std::size_t done = 0;
+  while (done < prepared.length) {
+    const ssize_t written = write(descriptor, prepared.bytes.data() + done, prepared.length - done);
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      break;
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  errno = savedErrno;
+}
+
+void SetInput(const termios& settings) noexcept {
+  const int savedErrno = errno;
+  while (tcsetattr(state.inputDescriptor, TCSANOW, &settings) < 0 && errno == EINTR) {
+  }
+  errno = savedErrno;
+}
+
+void ApplyKeyMode() noexcept {
+  if (state.inputDescriptor < 0) {
+    return;
+  }
+  state.keyModeApplied = 1;
+  SetInput(state.keyInput);
+}
+
+void UndoKeyMode() noexcept {
+  if (state.inputDescriptor < 0 || state.keyModeApplied == 0) {
+    return;
+  }
+  SetInput(state.savedInput);
+  state.keyModeApplied = 0;
+}
+
+void ShowCanvasScreen() noexcept {
+  if (state.outputDescriptor < 0) {
+    return;
+  }
+  state.canvasShown = 1;
+  WriteAllSafely(state.outputDescriptor, state.enterCanvas);
+}
+
+void HideCanvasScreen() noexcept {
+  if (state.outputDescriptor < 0 || state.canvasShown == 0) {
+    return;
+  }
+  WriteAllSafely(state.outputDescriptor, state.leaveCanvas);
+  state.canvasShown = 0;
+}
+
+void RestoreAtExit() {
+  RestoreTerminal();
+}
+
+}  // namespace
+
+void OpenTerminalState(const TerminalSetup& setup) {
+  if (state.opened != 0) {
+    return;
+  }
+  state.outputDescriptor = setup.outputDescriptor;
+  state.enterCanvas = Prepare(setup.enterCanvas);
+  state.leaveCanvas = Prepare(setup.leaveCanvas);
+  if (setup.inputDescriptor >= 0 && tcgetattr(setup.inputDescriptor, &state.savedInput) == 0) {
+    termios keys = state.savedInput;
+    keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    keys.c_lflag |= ISIG;
+    keys.c_iflag &= static_cast<tcflag_t>(~ICRNL);  // Enter reads as 13, as on the PC
+    keys.c_cc[VMIN] = 0;
+    keys.c_cc[VTIME] = 0;
+    state.keyInput = keys;
+    state.inputDescriptor = setup.inputDescriptor;
+  }
+  state.opened = 1;
+  std::atexit(RestoreAtExit);
+  ApplyKeyMode();
+}
+
+void EnterCanvasScreen() {
+  ApplyKeyMode();
+  ShowCanvasScreen();
+}
+
+void LeaveCanvasScreen() {
+  HideCanvasScreen();
+}
+
+void RestoreTerminal() {
+  HideCanvasScreen();
+  UndoKeyMode();
+}
+
+void RestoreTerminalFromSignalHandler() noexcept {
+  if (state.opened == 0) {
+    return;
+  }
+  if (state.outputDescriptor >= 0 && state.canvasShown != 0) {
+    WriteAllSafely(state.outputDescriptor, state.leaveCanvas);
+  }
+  if (state.inputDescriptor >= 0 && state.keyModeApplied != 0) {
+    SetInput(state.savedInput);
+  }
+}
+
+void ResumeTerminalFromSignalHandler() noexcept {
+  if (state.opened == 0) {
+    return;
+  }
+  if (state.inputDescriptor >= 0 && state.keyModeApplied != 0) {
+    SetInput(state.keyInput);
+  }
+  if (state.outputDescriptor >= 0 && state.canvasShown != 0) {
+    WriteAllSafely(state.outputDescriptor, state.enterCanvas);
+  }
+}
+
+}  // namespace zarn::platform

@@ -1,0 +1,36 @@
+// The one owner of what the program changes at the user's terminal: the input settings (saved
+// at start), the alternate screen and the cursor. Kept where a signal handler can reach it, with
+// every restoring byte string prepared in advance, so that any way out hands the terminal back.
+#pragma once
+
+#include <string_view>
+
+namespace zarn::platform {
+
+struct TerminalSetup {
+  int inputDescriptor = -1;   // the keyboard's terminal, or -1 when input is not a terminal
+  int outputDescriptor = -1;  // the display's terminal, or -1 when output is not a terminal
+  std::string_view enterCanvas;
+  std::string_view leaveCanvas;
+};
+
+// Saves the input terminal's settings and switches it to key reading: no line editing, no echo,
+// reads that return at once, Enter as carriage return; Ctrl-C still raises SIGINT. Also makes
+// the normal process exit restore the terminal. Called once, before any other function here.
+void OpenTerminalState(const TerminalSetup& setup);
+
+// The display side: the canvas screen (alternate screen, no cursor) and back.
+void EnterCanvasScreen();
+void LeaveCanvasScreen();
+
+// Everything back as the user had it: the user's screen and cursor, and the saved settings.
+void RestoreTerminal();
+
+// For signal handlers: async-signal-safe (write, tcsetattr only).
+// Hands the terminal back, but remembers what was changed so that resuming can redo it.
+void RestoreTerminalFromSignalHandler() noexcept;
+// Redoes the key reading settings and, if the canvas screen was shown, enters it again (which
+// clears it: the caller redraws).
+void ResumeTerminalFromSignalHandler() noexcept;
+
+}  // namespace zarn::platform
