@@ -1,3 +1,8 @@
-int main() {
-  return 0;
+#include <span>
+
+#include "app/program.h"
+
+int main(int argc, char** argv) {
+  return zarn::RunProgram(std::span<const char* const>(argv, static_cast<std::size_t>(argc)),
+                          BMPZARN_VERSION);
 }

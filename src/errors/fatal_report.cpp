@@ -1,8 +1,43 @@
 #include "errors/fatal_report.h"
 
+#include <string_view>
+
 namespace zarn {
 
-int ReportFatalError(const ZarnError& error, Screen&, OpenFileTable&) {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kPrompt = "Hit any key to return to system";
+
+// Direct console output, a byte at a time: the report never passes through PrintLine.
+void WriteBytes(Screen& screen, std::string_view bytes) {
+  for (const char ch : bytes) {
+    WriteConsoleByte(screen, static_cast<std::uint8_t>(ch));
+  }
+}
+
+}  // namespace
+
+int ReportFatalError(const ZarnError& error, Screen& screen, OpenFileTable& files) {
+  WriteBytes(screen, kLineEnd);
+  WriteBytes(screen, FormatReportLine(error.number, error.place));
+  WriteBytes(screen, kLineEnd);
+
+  try {
+    CloseAllFiles(files);
+  } catch (const ZarnError&) {
+    // A file that will not close must not stop the report; the run ends either way.
+  }
+
+  if (screen.console.InputIsConsole() && screen.console.OutputIsConsole()) {
+    WriteBytes(screen, kLineEnd);
+    WriteBytes(screen, kPrompt);
+    screen.console.PauseAndDiscardKeys();
+    WaitForKey(screen);
+    WriteBytes(screen, kLineEnd);
+  }
+
+  RestoreStartupMode(screen);
   return static_cast<int>(error.number);
 }
 

@@ -1,0 +1,85 @@
+#include "conversion/conversion_run.h"
+
+#include <memory>
+
+#include "conversion/bitmap_loader.h"
+#include "screen/blocks.h"
+#include "screen/canvas.h"
+
+namespace zarn {
+
+namespace {
+
+constexpr std::int16_t kIconWidthPx = 64;
+constexpr std::int16_t kIconHeightPx = 72;
+constexpr std::int16_t kHalfCopyLeftPx = 100;
+constexpr std::int16_t kHalfCopyRows = kIconHeightPx / 2;
+constexpr std::int16_t kDoneRow = 3;
+constexpr std::int16_t kDoneColumn = 57;
+
+// The run's DOS directory is reachable through the file table only while the run holds it.
+class DirectoryInUse {
+ public:
+  DirectoryInUse(OpenFileTable& files, const DosDirectory& directory) : files_(files) {
+    files_.directory = &directory;
+  }
+  ~DirectoryInUse() { files_.directory = nullptr; }
+  DirectoryInUse(const DirectoryInUse&) = delete;
+  DirectoryInUse& operator=(const DirectoryInUse&) = delete;
+
+ private:
+  OpenFileTable& files_;
+};
+
+void ConvertIcons(Screen& screen, OpenFileTable& files, ConversionTables& tables,
+                  std::int16_t count) {
+  SortIconNames(tables.iconNames, count);
+  for (std::int16_t i = 0; i < count; ++i) {
+    const IconName name = tables.iconNames[static_cast<std::size_t>(i)];
+    ClearScreen(screen.canvas);
+    LoadBitmap(screen, files, AsText(name));
+    CaptureIcon(screen, tables, i);
+    ShowProgress(screen);
+  }
+  SaveMemoryImage(kBigFontFileName, kBigTableSegment, 0, kBigTableBytes, tables.bigIcons);
+  SaveMemoryImage(kSmallFontFileName, kSmallTableSegment, 0, kSmallTableBytes, tables.smallIcons);
+}
+
+}  // namespace
+
+void CaptureIcon(Screen& screen, ConversionTables& tables, std::int16_t slot) {
+  ScreenCanvas& canvas = screen.canvas;
+  for (std::int16_t r = 0; r < kHalfCopyRows; ++r) {
+    const auto sourceRow = static_cast<std::int16_t>(2 * r + 1);
+    CaptureBlock(canvas, 0, sourceRow, kIconWidthPx - 1, sourceRow, tables.rowBlockBuffer, 0);
+    PlaceBlock(canvas, kHalfCopyLeftPx, r, tables.rowBlockBuffer, 0, CombiningRule::Copy);
+  }
+  CaptureBlock(canvas, kHalfCopyLeftPx, 0, kHalfCopyLeftPx + kIconWidthPx - 1, kHalfCopyRows - 1,
+               tables.smallIcons, std::int32_t{kSmallSlotWords} * slot);
+  CaptureBlock(canvas, 0, 0, kIconWidthPx - 1, kIconHeightPx - 1, tables.bigIcons,
+               std::int32_t{kBigSlotWords} * slot);
+}
+
+void RunConversion(Screen& screen, OpenFileTable& files) {
+  // On the heap, so that a shortage shows as "Out of memory" rather than a stack overflow.
+  const auto tables = std::make_unique<ConversionTables>();
+  DosDirectory directory;
+  const DirectoryInUse directoryInUse(files, directory);
+
+  SetGraphicsMode(screen);
+  const std::int16_t count = CollectIconNames(tables->iconNames, directory);
+  if (count > 0) {
+    ConvertIcons(screen, files, *tables, count);
+  } else {
+    ClearScreen(screen.canvas);
+    SoundBell(screen);
+    PrintLine(screen, "I couldent find any Icons!");
+  }
+  SetCursor(screen.canvas, kDoneRow, kDoneColumn);
+  PrintLine(screen, "--Done--");
+
+  CloseAllFiles(files);
+  RestoreStartupMode(screen);
+}
+
+}  // namespace zarn

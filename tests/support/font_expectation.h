@@ -1,0 +1,23 @@
+// The two font files a run must write, worked out from the pictures alone, byte by byte, so
+// that a test compares with what the program wrote and names the slot, row and byte that differ.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/bmp_builder.h"
+
+namespace zarn::testing {
+
+// Slot i holds the picture of icon i; a refused icon in piped mode has an all-zero picture.
+std::vector<std::uint8_t> ExpectedBigFont(const std::vector<IconPicture>& slots);
+std::vector<std::uint8_t> ExpectedSmallFont(const std::vector<IconPicture>& slots);
+
+// Empty when equal, else where the first difference lies.
+std::string FontDifference(const std::vector<std::uint8_t>& actual,
+                           const std::vector<std::uint8_t>& expected, std::size_t slotBytes);
+
+}  // namespace zarn::testing
