@@ -1,0 +1,118 @@
+#include "platform/terminal_render.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/terminal_cell_symbols.h"
+#include "screen/glyphs.h"
+
+namespace zarn::platform {
+namespace {
+
+void PutCell(ScreenCanvas& canvas, int row, int column, const Glyph& rows) {
+  for (int k = 0; k < 8; ++k) {
+    canvas.image[RowOffset(8 * (row - 1) + k) + static_cast<std::size_t>(column - 1)] =
+        rows[static_cast<std::size_t>(k)];
+  }
+}
+
+std::vector<std::string> Moves() {
+  std::vector<std::string> moves;
+  for (int row = 1; row <= kTextRows; ++row) {
+    for (int column = 1; column <= kTextColumns; ++column) {
+      moves.push_back("<" + std::to_string(row) + "," + std::to_string(column) + ">");
+    }
+  }
+  return moves;
+}
+
+const std::string& Cell(const CellFrame& frame, int row, int column) {
+  return frame.cells[static_cast<std::size_t>((row - 1) * frame.columns + (column - 1))];
+}
+
+// Text drawn on the canvas reads as text, whichever symbol set the pixels use.
+TEST(TerminalRender, GlyphCellShowsItsCharacter) {
+  ScreenCanvas canvas;
+  PutCell(canvas, 1, 1, GlyphFor('I'));
+  PutCell(canvas, 3, 57, GlyphFor('-'));
+  PutCell(canvas, 25, 80, GlyphFor('~'));
+  for (const CellSymbolSet set : {CellSymbolSet::Braille, CellSymbolSet::Ascii}) {
+    const CellFrame frame = RenderCells(canvas, 80, 25, set);
+    EXPECT_EQ(Cell(frame, 1, 1), "I");
+    EXPECT_EQ(Cell(frame, 3, 57), "-");
+    EXPECT_EQ(Cell(frame, 25, 80), "~");
+    EXPECT_EQ(Cell(frame, 2, 2), " ");
+  }
+}
+
+TEST(TerminalRender, NonGlyphCellShowsItsPixelsAsBrailleOrAscii) {
+  const Glyph full = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  const Glyph topLeftPixel = {0x80, 0, 0, 0, 0, 0, 0, 0};
+  const Glyph bottomRightPixel = {0, 0, 0, 0, 0, 0, 0, 0x01};
+  const Glyph leftColumnLine = {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+  ASSERT_FALSE(CodeForGlyph(full).has_value());
+  ASSERT_FALSE(CodeForGlyph(topLeftPixel).has_value());
+
+  EXPECT_EQ(CellSymbol(full, CellSymbolSet::Braille), "\u28FF");
+  EXPECT_EQ(CellSymbol(topLeftPixel, CellSymbolSet::Braille), "\u2801");
+  EXPECT_EQ(CellSymbol(bottomRightPixel, CellSymbolSet::Braille), "\u2880");
+  EXPECT_EQ(CellSymbol(leftColumnLine, CellSymbolSet::Braille), "\u2847");  // dots 1 2 3 7
+
+  EXPECT_EQ(CellSymbol(full, CellSymbolSet::Ascii), "#");
+  EXPECT_EQ(CellSymbol(topLeftPixel, CellSymbolSet::Ascii), "`");
+  EXPECT_EQ(CellSymbol(bottomRightPixel, CellSymbolSet::Ascii), ".");
+  EXPECT_EQ(CellSymbol(leftColumnLine, CellSymbolSet::Ascii), "[");
+
+  ScreenCanvas canvas;
+  PutCell(canvas, 5, 10, full);
+  EXPECT_EQ(Cell(RenderCells(canvas, 80, 25, CellSymbolSet::Braille), 5, 10), "\u28FF");
+  EXPECT_EQ(Cell(RenderCells(canvas, 80, 25, CellSymbolSet::Ascii), 5, 10), "#");
+}
+
+TEST(TerminalRender, SmallTerminalSeesTheGridCutAndNoLineLongerThanItsWidth) {
+  ScreenCanvas canvas;
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      PutCell(canvas, row, column, GlyphFor(static_cast<std::uint8_t>('A' + column % 26)));
+    }
+  }
+  const CellFrame frame = RenderCells(canvas, 40, 10, CellSymbolSet::Ascii);
+  EXPECT_EQ(frame.columns, 40);
+  EXPECT_EQ(frame.rows, 10);
+  const std::string bytes = FrameUpdate(CellFrame{}, frame, Moves());
+  // Each row is its own cursor move and at most 40 characters.
+  std::size_t rows = 0;
+  std::size_t at = 0;
+  while ((at = bytes.find('<', at)) != std::string::npos) {
+    const std::size_t end = bytes.find('>', at);
+    const std::size_t next = bytes.find('<', end);
+    const std::size_t length = (next == std::string::npos ? bytes.size() : next) - end - 1;
+    EXPECT_LE(length, 40u);
+    ++rows;
+    at = end;
+  }
+  EXPECT_EQ(rows, 10u);
+
+  const CellFrame large = RenderCells(canvas, 200, 60, CellSymbolSet::Ascii);
+  EXPECT_EQ(large.columns, 80);
+  EXPECT_EQ(large.rows, 25);
+}
+
+TEST(TerminalRender, UpdateRedrawsOnlyTheChangedSpanOfChangedRows) {
+  ScreenCanvas canvas;
+  const CellFrame before = RenderCells(canvas, 80, 25, CellSymbolSet::Ascii);
+  PutCell(canvas, 2, 5, GlyphFor('x'));
+  PutCell(canvas, 2, 8, GlyphFor('y'));
+  PutCell(canvas, 7, 80, GlyphFor('z'));
+  const CellFrame after = RenderCells(canvas, 80, 25, CellSymbolSet::Ascii);
+  EXPECT_EQ(FrameUpdate(before, after, Moves()), "<2,5>x  y<7,80>z");
+  EXPECT_EQ(FrameUpdate(after, after, Moves()), "");
+  // A frame of another size counts as nothing shown: every row is drawn.
+  const std::string full = FrameUpdate(CellFrame{}, after, Moves());
+  EXPECT_EQ(full.substr(0, 5 + 80), "<1,1>" + std::string(80, ' '));
+}
+
+}  // namespace
+}  // namespace zarn::platform
