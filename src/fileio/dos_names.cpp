@@ -1,0 +1,163 @@
+#include "fileio/dos_names.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace zarn {
+namespace {
+
+constexpr std::size_t kMaxNameChars = 8;
+constexpr std::size_t kMaxExtensionChars = 3;
+constexpr std::uint32_t kMaxAliasNumber = 9'999'999;  // "~" and 7 digits fill the 8 characters
+
+// The characters a DOS short name may hold; lower-case letters stand for their upper case.
+bool IsShortNameChar(unsigned char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+    return true;
+  }
+  return std::string_view("!#$%&'()-@^_`{}~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+char ToUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool AllShortNameChars(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return IsShortNameChar(static_cast<unsigned char>(c)); });
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string upper(text);
+  std::transform(upper.begin(), upper.end(), upper.begin(), ToUpper);
+  return upper;
+}
+
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  const std::size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return ToUpper(x) == ToUpper(y); });
+}
+
+struct AliasParts {
+  std::string stem;       // at most 6 valid characters, never empty
+  std::string extension;  // at most 3 valid characters
+};
+
+// The stem keeps the valid characters of the name before its last dot (blanks and dots
+// dropped, each run of other invalid bytes one "_"); the extension the first valid characters
+// after the last dot. A leading dot starts no extension.
+AliasParts AliasPartsOf(std::string_view hostName) {
+  const std::size_t lastDot = hostName.rfind('.');
+  const bool hasExtension = lastDot != std::string_view::npos && lastDot != 0;
+  const std::string_view base = hasExtension ? hostName.substr(0, lastDot) : hostName;
+  AliasParts parts;
+  bool inInvalidRun = false;
+  for (const char c : base) {
+    if (parts.stem.size() == kMaxNameChars - 2) {
+      break;
+    }
+    if (IsShortNameChar(static_cast<unsigned char>(c))) {
+      parts.stem += ToUpper(c);
+      inInvalidRun = false;
+    } else if (c != ' ' && c != '.' && !inInvalidRun) {
+      parts.stem += '_';
+      inInvalidRun = true;
+    }
+  }
+  if (parts.stem.empty()) {
+    parts.stem = "_";
+  }
+  if (hasExtension) {
+    for (const char c : hostName.substr(lastDot + 1)) {
+      if (parts.extension.size() == kMaxExtensionChars) {
+        break;
+      }
+      if (IsShortNameChar(static_cast<unsigned char>(c))) {
+        parts.extension += ToUpper(c);
+      }
+    }
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::optional<std::string> ShortNameOf(std::string_view hostName) {
+  const std::size_t dot = hostName.find('.');
+  const std::string_view name = hostName.substr(0, dot);
+  if (name.empty() || name.size() > kMaxNameChars || !AllShortNameChars(name)) {
+    return std::nullopt;
+  }
+  if (dot != std::string_view::npos) {
+    const std::string_view extension = hostName.substr(dot + 1);
+    if (extension.empty() || extension.size() > kMaxExtensionChars ||
+        !AllShortNameChars(extension)) {
+      return std::nullopt;
+    }
+  }
+  return UpperCase(hostName);
+}
+
+DosDirectory MapHostNames(const std::vector<std::string>& hostNames) {
+  // Byte order first, so that which name keeps its short name and which alias gets which
+  // number depends only on the set of names.
+  std::vector<std::string> sorted = hostNames;
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  std::erase(sorted, std::string());
+
+  std::vector<std::optional<std::string>> dosNames(sorted.size());
+  std::unordered_set<std::string> taken;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    std::optional<std::string> shortName = ShortNameOf(sorted[i]);
+    if (shortName && taken.insert(*shortName).second) {
+      dosNames[i] = std::move(shortName);
+    }
+  }
+  // Aliases come second, so that none takes a short name that a later host name holds.
+  std::unordered_map<std::string, std::uint32_t> nextNumber;  // by stem and extension
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    if (dosNames[i]) {
+      continue;
+    }
+    const AliasParts parts = AliasPartsOf(sorted[i]);
+    const std::string suffix = parts.extension.empty() ? "" : "." + parts.extension;
+    std::uint32_t& number = nextNumber.try_emplace(parts.stem + suffix, 1).first->second;
+    for (; number <= kMaxAliasNumber; ++number) {
+      const std::string digits = std::to_string(number);
+      const std::size_t stemChars = std::min(parts.stem.size(), kMaxNameChars - 1 - digits.size());
+      std::string candidate = parts.stem.substr(0, stemChars) + "~" + digits + suffix;
+      if (taken.insert(candidate).second) {
+        dosNames[i] = std::move(candidate);
+        break;
+      }
+    }
+  }
+
+  DosDirectory directory;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    if (dosNames[i]) {  // only a directory of ten million alike names runs out of numbers
+      directory.entries.push_back(DosNameEntry{std::move(*dosNames[i]), std::move(sorted[i])});
+    }
+  }
+  return directory;
+}
+
+std::optional<std::string> HostNameFor(const DosDirectory& directory, std::string_view dosName) {
+  const std::string_view wanted = WithoutTrailingBlanks(dosName);
+  for (const DosNameEntry& entry : directory.entries) {
+    if (EqualIgnoringAsciiCase(entry.dosName, wanted)) {
+      return entry.hostName;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace zarn

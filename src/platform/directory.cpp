@@ -1,0 +1,68 @@
+#include "platform/directory.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string_view>
+
+namespace zarn::platform {
+namespace {
+
+struct DirectoryCloser {
+  void operator()(DIR* directory) const { closedir(directory); }
+};
+
+DirectoryEntryKind KindOfLink(int directoryDescriptor, const char* name) {
+  struct stat target;
+  if (fstatat(directoryDescriptor, name, &target, 0) == 0 && S_ISREG(target.st_mode)) {
+    return DirectoryEntryKind::LinkToRegularFile;
+  }
+  return DirectoryEntryKind::Other;  // dangling, a loop, or a link to something else
+}
+
+DirectoryEntryKind KindOf(int directoryDescriptor, const dirent& entry) {
+  switch (entry.d_type) {
+    case DT_REG:
+      return DirectoryEntryKind::RegularFile;
+    case DT_LNK:
+      return KindOfLink(directoryDescriptor, entry.d_name);
+    case DT_UNKNOWN:
+      break;  // the file system does not say: ask
+    default:
+      return DirectoryEntryKind::Other;
+  }
+  struct stat status;
+  if (fstatat(directoryDescriptor, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    return DirectoryEntryKind::Other;  // vanished since the listing
+  }
+  if (S_ISREG(status.st_mode)) {
+    return DirectoryEntryKind::RegularFile;
+  }
+  if (S_ISLNK(status.st_mode)) {
+    return KindOfLink(directoryDescriptor, entry.d_name);
+  }
+  return DirectoryEntryKind::Other;
+}
+
+}  // namespace
+
+std::vector<DirectoryEntry> ListCurrentDirectory() {
+  std::vector<DirectoryEntry> entries;
+  const std::unique_ptr<DIR, DirectoryCloser> directory(opendir("."));
+  if (!directory) {
+    return entries;
+  }
+  const int descriptor = dirfd(directory.get());
+  while (const dirent* entry = readdir(directory.get())) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") {
+      continue;
+    }
+    entries.push_back(DirectoryEntry{std::string(name), KindOf(descriptor, *entry)});
+  }
+  return entries;
+}
+
+}  // namespace zarn::platform

@@ -1,0 +1,149 @@
+#include "platform/host_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/host_errors.h"
+
+namespace zarn::platform {
+namespace {
+
+int AccessFlags(HostAccess access) {
+  switch (access) {
+    case HostAccess::ReadWrite:
+      return O_RDWR;
+    case HostAccess::WriteOnly:
+      return O_WRONLY;
+    case HostAccess::ReadOnly:
+      return O_RDONLY;
+  }
+  return O_RDONLY;
+}
+
+// The next narrower access to try after a denial, or false when read-only was denied too.
+bool NarrowAccess(HostAccess& access) {
+  switch (access) {
+    case HostAccess::ReadWrite:
+      access = HostAccess::WriteOnly;
+      return true;
+    case HostAccess::WriteOnly:
+      access = HostAccess::ReadOnly;
+      return true;
+    case HostAccess::ReadOnly:
+      return false;
+  }
+  return false;
+}
+
+// Returns the descriptor or -1 with errno set. O_NONBLOCK keeps a FIFO without a writer or a
+// slow device from blocking the open; it is cleared again once we know we have a file.
+int OpenOnce(const std::string& path, HostAccess access) {
+  int descriptor;
+  do {
+    descriptor = open(path.c_str(), AccessFlags(access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  } while (descriptor < 0 && errno == EINTR);
+  return descriptor;
+}
+
+// Creates path as an empty file and closes it. O_EXCL | O_NOFOLLOW: a link in its place, even
+// a dangling one, is never followed to create its target.
+void CreateEmptyFile(const std::string& path, const CallSite& site) {
+  int descriptor;
+  do {
+    descriptor =
+        open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0) {
+    Raise(ErrorForHostFailure(HostOperation::Create, errno), site);
+  }
+  if (close(descriptor) != 0 && errno != EINTR) {
+    Raise(ErrorForHostFailure(HostOperation::Close, errno), site);
+  }
+}
+
+}  // namespace
+
+HostFile OpenHostFileWithFallback(const std::string& path, const CallSite& site) {
+  HostAccess access = HostAccess::ReadWrite;
+  bool created = false;
+  for (;;) {
+    const int descriptor = OpenOnce(path, access);
+    if (descriptor >= 0) {
+      HostFile file{descriptor, access};
+      struct stat status;
+      if (fstat(descriptor, &status) != 0) {
+        const int hostError = errno;
+        ReleaseHostFile(file);
+        Raise(ErrorForHostFailure(HostOperation::Open, hostError), site);
+      }
+      // Byte positions and the end of the file only mean something for a regular file.
+      if (!S_ISREG(status.st_mode)) {
+        ReleaseHostFile(file);
+        Raise(ErrorNumber::PathFileAccessError, site);
+      }
+      const int flags = fcntl(descriptor, F_GETFL);
+      if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int hostError = errno;
+        ReleaseHostFile(file);
+        Raise(ErrorForHostFailure(HostOperation::Open, hostError), site);
+      }
+      return file;
+    }
+    const int hostError = errno;
+    if (IsAccessDenial(hostError) && NarrowAccess(access)) {
+      continue;
+    }
+    if (hostError == ENOENT && !created) {
+      // A missing directory makes the create fail with ENOENT too: "Path not found".
+      CreateEmptyFile(path, site);
+      created = true;
+      continue;  // with the access of the failed attempt
+    }
+    Raise(ErrorForHostFailure(HostOperation::Open, hostError), site);
+  }
+}
+
+std::size_t ReadHostFileAt(const HostFile& file, std::uint64_t byteOffset,
+                           std::span<std::uint8_t> into, const CallSite& site) {
+  std::size_t total = 0;
+  while (total < into.size()) {
+    const ssize_t got = pread(file.descriptor, into.data() + total, into.size() - total,
+                              static_cast<off_t>(byteOffset + total));
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      Raise(ErrorForHostFailure(HostOperation::Read, errno), site);
+    }
+    if (got == 0) {
+      break;  // the end of the file
+    }
+    total += static_cast<std::size_t>(got);
+  }
+  return total;
+}
+
+void CloseHostFile(HostFile& file, const CallSite& site) {
+  const int descriptor = file.descriptor;
+  file.descriptor = -1;
+  if (descriptor < 0) {
+    return;
+  }
+  // On Linux the descriptor is released even when close reports a failure, and EINTR is no
+  // failure of the file: closing again could close someone else's descriptor.
+  if (close(descriptor) != 0 && errno != EINTR) {
+    Raise(ErrorForHostFailure(HostOperation::Close, errno), site);
+  }
+}
+
+void ReleaseHostFile(HostFile& file) noexcept {
+  if (file.descriptor >= 0) {
+    close(file.descriptor);
+  }
+  file.descriptor = -1;
+}
+
+}  // namespace zarn::platform

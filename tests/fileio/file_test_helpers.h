@@ -1,0 +1,76 @@
+// Small helpers for the file layer's tests: catching the raised error number, writing and
+// reading real files, and running a body in a forked child (as another user, or in a mount
+// namespace of its own).
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "errors/error.h"
+
+namespace zarn::testing {
+
+template <typename Body>
+std::optional<ErrorNumber> RaisedBy(Body&& body) {
+  try {
+    body();
+  } catch (const ZarnError& error) {
+    return error.number;
+  }
+  return std::nullopt;
+}
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What a child reports through its exit status.
+inline constexpr int kChildSucceeded = 0;
+inline constexpr int kChildCannotSetUp = 250;  // the test skips
+inline constexpr int kChildWrongResult = 251;
+
+// Runs body in a forked child and returns its exit status: the body's own result, the number
+// of an error it raised, or 128 + the signal that ended it. Nothing of the child's state
+// (user, mounts, limits) reaches the test process.
+inline int RunInChild(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    int status = kChildWrongResult;
+    try {
+      status = body();
+    } catch (const ZarnError& error) {
+      status = static_cast<int>(error.number);
+    } catch (...) {
+      status = kChildWrongResult;
+    }
+    _exit(status);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) {
+    return kChildCannotSetUp;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+inline constexpr uid_t kNobody = 65534;
+
+// In a child: gives up root for user and group nobody; false when that is impossible.
+inline bool BecomeNobody() {
+  return getuid() == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+}
+
+}  // namespace zarn::testing

@@ -1,0 +1,117 @@
+#include "platform/host_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "support/temp_dir.h"
+
+namespace zarn::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using zarn::testing::TempDir;
+
+template <typename Body>
+std::optional<ErrorNumber> RaisedBy(Body&& body) {
+  try {
+    body();
+  } catch (const ZarnError& error) {
+    return error.number;
+  }
+  return std::nullopt;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(HostFile, OpensWithCloseOnExecAndBlockingReads) {
+  TempDir dir;
+  WriteFile(dir / "a.bin", "abc");
+  HostFile file = OpenHostFileWithFallback((dir / "a.bin").string());
+  EXPECT_EQ(file.access, HostAccess::ReadWrite);
+  EXPECT_TRUE(fcntl(file.descriptor, F_GETFD) & FD_CLOEXEC);
+  EXPECT_FALSE(fcntl(file.descriptor, F_GETFL) & O_NONBLOCK);
+  CloseHostFile(file);
+  EXPECT_EQ(file.descriptor, -1);
+  CloseHostFile(file);  // already released: nothing to do
+}
+
+TEST(HostFile, ReadAtStopsAtTheEndOfTheFile) {
+  TempDir dir;
+  WriteFile(dir / "a.bin", "0123456789");
+  HostFile file = OpenHostFileWithFallback((dir / "a.bin").string());
+  std::uint8_t buffer[8] = {};
+  EXPECT_EQ(ReadHostFileAt(file, 0, buffer), 8u);
+  EXPECT_EQ(buffer[7], '7');
+  EXPECT_EQ(ReadHostFileAt(file, 6, buffer), 4u);
+  EXPECT_EQ(buffer[0], '6');
+  EXPECT_EQ(ReadHostFileAt(file, 10, buffer), 0u);
+  EXPECT_EQ(ReadHostFileAt(file, 1000, buffer), 0u);
+  CloseHostFile(file);
+}
+
+TEST(HostFile, MissingFileIsCreatedEmptyWithTheUmask) {
+  TempDir dir;
+  const mode_t previous = umask(027);
+  HostFile file = OpenHostFileWithFallback((dir / "new.bin").string());
+  umask(previous);
+  CloseHostFile(file);
+  struct stat status;
+  ASSERT_EQ(stat((dir / "new.bin").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISREG(status.st_mode));
+  EXPECT_EQ(status.st_size, 0);
+  EXPECT_EQ(status.st_mode & 0777, 0640u);
+}
+
+TEST(HostFile, MissingDirectoryIsPathNotFound) {
+  TempDir dir;
+  EXPECT_EQ(RaisedBy([&] { OpenHostFileWithFallback((dir / "nodir" / "a.bin").string()); }),
+            ErrorNumber::PathNotFound);
+  WriteFile(dir / "file", "x");
+  EXPECT_EQ(RaisedBy([&] { OpenHostFileWithFallback((dir / "file" / "a.bin").string()); }),
+            ErrorNumber::PathNotFound);
+  EXPECT_FALSE(fs::exists(dir / "nodir"));
+}
+
+TEST(HostFile, LinksThatLeadNowhereAreRefusedAndNeverCreateTheirTarget) {
+  TempDir dir;
+  fs::create_symlink(dir / "target.bin", dir / "dangling");
+  fs::create_symlink("loop", dir / "loop");
+  EXPECT_EQ(RaisedBy([&] { OpenHostFileWithFallback((dir / "dangling").string()); }),
+            ErrorNumber::PathFileAccessError);
+  EXPECT_EQ(RaisedBy([&] { OpenHostFileWithFallback((dir / "loop").string()); }),
+            ErrorNumber::PathFileAccessError);
+  EXPECT_FALSE(fs::exists(dir / "target.bin"));
+}
+
+TEST(HostFile, FifoDeviceAndDirectoryAreRefusedWithoutBlocking) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0666), 0);
+  fs::create_directory(dir / "sub");
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(10);  // a blocked open ends the child with SIGALRM
+    int failures = 0;
+    for (const fs::path& path : {dir / "fifo", dir / "sub", fs::path("/dev/null")}) {
+      const auto error = RaisedBy([&] { OpenHostFileWithFallback(path.string()); });
+      failures += error != ErrorNumber::PathFileAccessError;
+    }
+    _exit(failures);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace zarn::platform
