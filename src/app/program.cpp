@@ -30,8 +30,6 @@ constexpr std::string_view kUsage = "usage: bmpzarn [--help | --version]\n";
 
 int Convert() {
   platform::IgnoreFileSizeSignal();
-  // A reader that closed its end of standard output must not stop the conversion.
-  platform::IgnoreBrokenPipeSignal();
   const auto console = platform::OpenHostConsole();
   Screen screen{ScreenCanvas{}, *console};
   OpenFileTable files;
@@ -49,6 +47,9 @@ int Convert() {
 }  // namespace
 
 int RunProgram(std::span<const char* const> arguments, std::string_view version) {
+  // A reader that closed its end of standard output must stop neither the conversion nor a
+  // help text: the writes fail, and are ignored.
+  platform::IgnoreBrokenPipeSignal();
   if (arguments.size() <= 1) {
     return Convert();
   }
