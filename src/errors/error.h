@@ -42,7 +42,23 @@ struct ErrorPlace {
 };
 
 // Operations that can fail take the caller's location as their last, defaulted, parameter.
+#if defined(__cpp_lib_source_location)
 using CallSite = std::source_location;
+#else
+// clang 14 (the fuzz build) has no std::source_location; the builtins behind it give the same
+// place when used as default arguments.
+struct CallSite {
+  static constexpr CallSite current(const char* file = __builtin_FILE(),
+                                    std::uint_least32_t line = __builtin_LINE()) noexcept {
+    return CallSite{file, line};
+  }
+  constexpr const char* file_name() const noexcept { return file; }
+  constexpr std::uint_least32_t line() const noexcept { return lineNumber; }
+
+  const char* file = "";
+  std::uint_least32_t lineNumber = 0;
+};
+#endif
 
 ErrorPlace PlaceOf(const CallSite& site);
 

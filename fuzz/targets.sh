@@ -1,0 +1,15 @@
+# The fuzz targets and the largest input each takes; sourced by run.sh and replay.sh.
+# shellcheck shell=bash
+declare -A fuzz_max_len=(
+  [loader_fuzzer]=65536
+  [blocks_fuzzer]=1024
+  [open_name_fuzzer]=320
+  [dos_names_fuzzer]=8192
+)
+fuzz_targets=(loader_fuzzer blocks_fuzzer open_name_fuzzer dos_names_fuzzer)
+
+# Configures the fuzz preset and builds only the fuzz targets.
+build_fuzz_targets() {
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j "$(nproc)" --target "${fuzz_targets[@]}"
+}
