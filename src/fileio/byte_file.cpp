@@ -63,13 +63,30 @@ std::size_t FillFromFile(OpenFile& file, std::uint32_t offset, std::span<std::ui
 void ReadFrom(OpenFile& file, std::uint32_t offset, std::span<std::uint8_t> target,
               const CallSite& site) {
   const ReadWindow& window = file.window;
-  // The common case, a byte or a row inside the window, without the loop.
-  if (offset >= window.start && offset - window.start < window.length &&
-      target.size() <= window.length - (offset - window.start) &&
-      std::uint64_t{offset} + target.size() < kPositionLimit) {
-    std::memcpy(target.data(), window.bytes.get() + (offset - window.start), target.size());
-    file.position = offset + static_cast<std::uint32_t>(target.size());
-    return;
+  // The common cases without the loop: a byte or a row inside the window, and any read at or
+  // past an end the window has seen.
+  if (offset >= window.start) {
+    const std::uint32_t intoWindow = offset - window.start;
+    if (intoWindow < window.length) {
+      if (target.size() <= window.length - intoWindow &&
+          std::uint64_t{offset} + target.size() < kPositionLimit) {
+        if (target.size() == 1) {
+          target[0] = window.bytes[intoWindow];
+        } else {
+          std::memcpy(target.data(), window.bytes.get() + intoWindow, target.size());
+        }
+        file.position = offset + static_cast<std::uint32_t>(target.size());
+        return;
+      }
+    } else if (window.reachesEnd) {
+      if (target.size() == 1) {
+        target[0] = 0;
+      } else {
+        std::memset(target.data(), 0, target.size());
+      }
+      file.position = offset;  // nothing supplied
+      return;
+    }
   }
   const std::size_t supplied = FillFromFile(file, offset, target, site);
   if (std::uint64_t{offset} + supplied >= kPositionLimit) {

@@ -17,7 +17,9 @@ namespace zarn {
 inline constexpr int kLowestFileNumber = 1;
 inline constexpr int kHighestFileNumber = 255;
 
-// Reads are served from this window of the file, so a pixel byte costs no system call.
+// Reads are served from this window of the file, so a pixel byte costs no system call. The
+// window is refilled at the offset a read needs; a file that changes size while open is seen
+// with the end that the last refill found.
 struct ReadWindow {
   std::unique_ptr<std::uint8_t[]> bytes;
   std::uint32_t start = 0;   // file offset of bytes[0]
