@@ -257,6 +257,8 @@ void TerminalConsole::Draw(const ScreenCanvas& canvas) {
   std::string bytes;
   if (shown_.cells.empty() || shown_.columns != next.columns || shown_.rows != next.rows) {
     bytes = caps_.clearScreen;
+    shown_ = CellFrame{next.columns, next.rows,
+                       std::vector<std::string>(next.cells.size(), std::string(1, ' '))};
   }
   bytes += FrameUpdate(shown_, next, caps_.cursorMoves);
   if (!bytes.empty()) {

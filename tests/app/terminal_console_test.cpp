@@ -1,0 +1,240 @@
+// The program at a real pseudo-terminal: what the user sees, the keys, and the terminal handed
+// back on every way out.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "support/bmp_builder.h"
+#include "support/pty_harness.h"
+#include "support/temp_dir.h"
+
+namespace zarn::testing {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr std::string_view kProblem = "I have a problem -- I could not load the file because...";
+constexpr std::string_view kNotWindowsBmp = "I can only process Window BMP style pictures.";
+constexpr std::string_view kNotTwoColour = "I can only process 2 color (B/W) images.";
+constexpr std::string_view kPrompt = "Hit any key to return to system";
+// Long enough that a program that does not wait would have ended.
+constexpr milliseconds kStillWaiting{400};
+
+void WriteRefusedBmp(const std::filesystem::path& path) {
+  WriteFile(path, {});
+}
+
+void WriteFourBitBmp(const std::filesystem::path& path) {
+  BmpFields fields;
+  fields.bitsPerPixel = 4;
+  WriteFile(path, BuildBmp(fields, {}));
+}
+
+void ExpectTerminalHandedBack(const PtyRun& run) {
+  EXPECT_FALSE(run.screen().alternateScreen());
+  EXPECT_TRUE(run.screen().cursorVisible());
+  EXPECT_TRUE(run.screen().autoWrap());
+  EXPECT_EQ(run.screen().Row(1), "BEFORE THE RUN");
+  for (int row = 2; row <= 25; ++row) {
+    EXPECT_EQ(run.screen().Row(row), "") << "row " << row;
+  }
+  EXPECT_TRUE(SameTerminalSettings(run.settingsBefore(), run.SettingsNow()));
+}
+
+std::vector<std::string> NamesIn(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(TerminalConsole, RefusedFileShowsBothLinesAndWaitsForAKey) {
+  for (const auto& [columns, rows] : {std::pair{80, 25}, std::pair{132, 43}}) {
+    SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+    TempDir dir;
+    WriteRefusedBmp(dir / "a.bmp");
+    PtyOptions options;
+    options.columns = columns;
+    options.rows = rows;
+    PtyRun run(dir.path(), options);
+    ASSERT_TRUE(run.WaitForText(kNotWindowsBmp));
+    EXPECT_TRUE(run.screen().alternateScreen());
+    EXPECT_FALSE(run.screen().cursorVisible());
+    EXPECT_EQ(run.screen().Row(1), kProblem);
+    EXPECT_EQ(run.screen().Row(2), kNotWindowsBmp);
+    EXPECT_EQ(run.screen().bells(), 1);
+    EXPECT_FALSE(run.WaitForExit(kStillWaiting));
+
+    run.Send("x");
+    ASSERT_TRUE(run.WaitForExit());
+    EXPECT_EQ(run.exitStatus(), 0);
+    EXPECT_EQ(run.screen().writesPastLastColumn(), 0);
+    ExpectTerminalHandedBack(run);
+  }
+}
+
+TEST(TerminalConsole, ArrowKeyIsOnePressAndTheNextRefusalStillWaits) {
+  TempDir dir;
+  WriteRefusedBmp(dir / "a.bmp");
+  WriteFourBitBmp(dir / "b.bmp");
+  PtyRun run(dir.path());
+  ASSERT_TRUE(run.WaitForText(kNotWindowsBmp));
+  run.Send("\x1b[A");
+  ASSERT_TRUE(run.WaitForText(kNotTwoColour));
+  EXPECT_EQ(run.screen().Row(1), kProblem);
+  EXPECT_FALSE(run.WaitForExit(kStillWaiting));
+  run.Send("\x1bOB");  // the application-mode form
+  ASSERT_TRUE(run.WaitForExit());
+  EXPECT_EQ(run.exitStatus(), 0);
+  ExpectTerminalHandedBack(run);
+}
+
+TEST(TerminalConsole, ThirteenthIconShowsTheReportAndEndsOnlyAfterAKey) {
+  TempDir dir;
+  for (int i = 0; i < 13; ++i) {
+    WriteFile(dir / ("icon" + std::to_string(10 + i) + ".bmp"),
+              BuildIconBmp(DistinctPicture(static_cast<std::uint8_t>(i))));
+  }
+  PtyRun run(dir.path());
+  ASSERT_TRUE(run.WaitForText(kPrompt));
+  EXPECT_TRUE(std::regex_match(
+      run.screen().Row(2).substr(0, 61),
+      std::regex("Illegal function call in module BMP-ZARN at address [0-9A-F]{4}:[0-9A-F]{4}")))
+      << run.screen().Row(2);
+  EXPECT_EQ(run.screen().Row(4).substr(0, kPrompt.size()), kPrompt);
+  // The icon's pixels show as pixels, not as text.
+  EXPECT_NE(run.terminalBytes().find("\xe2\xa0"), std::string::npos);
+  EXPECT_FALSE(run.WaitForExit(kStillWaiting));
+
+  run.Send(" ");
+  ASSERT_TRUE(run.WaitForExit());
+  EXPECT_EQ(run.exitStatus(), 5);
+  ExpectTerminalHandedBack(run);
+  EXPECT_EQ(NamesIn(dir.path()).size(), 13u);  // no font file, no temporary file
+}
+
+TEST(TerminalConsole, EndingSignalDuringAWaitRestoresTheTerminalAndEndsByTheSignal) {
+  struct Case {
+    const char* name;
+    int signal;  // 0: Ctrl-C typed at the terminal
+  };
+  for (const Case c : {Case{"ctrl-c", 0}, Case{"SIGTERM", SIGTERM}, Case{"SIGHUP", SIGHUP}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteRefusedBmp(dir / "a.bmp");
+    PtyRun run(dir.path());
+    ASSERT_TRUE(run.WaitForText(kNotWindowsBmp));
+    if (c.signal == 0) {
+      run.Send("\x03");
+    } else {
+      run.Signal(c.signal);
+    }
+    ASSERT_TRUE(run.WaitForExit());
+    EXPECT_EQ(run.exitStatus(), 128 + (c.signal == 0 ? SIGINT : c.signal));
+    ExpectTerminalHandedBack(run);
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"a.bmp"});
+  }
+}
+
+TEST(TerminalConsole, StopHandsTheTerminalBackAndContinueRedraws) {
+  TempDir dir;
+  WriteRefusedBmp(dir / "a.bmp");
+  PtyRun run(dir.path());
+  ASSERT_TRUE(run.WaitForText(kNotWindowsBmp));
+  run.Send("\x1a");  // Ctrl-Z
+  ASSERT_TRUE(run.WaitUntil([&] { return !run.screen().alternateScreen(); }));
+  EXPECT_TRUE(run.screen().cursorVisible());
+  EXPECT_EQ(run.screen().Row(1), "BEFORE THE RUN");
+  ASSERT_TRUE(
+      run.WaitUntil([&] { return SameTerminalSettings(run.settingsBefore(), run.SettingsNow()); }));
+
+  run.Signal(SIGCONT);
+  ASSERT_TRUE(run.WaitUntil(
+      [&] { return run.screen().alternateScreen() && run.screen().Contains(kNotWindowsBmp); }));
+  EXPECT_EQ(run.screen().Row(1), kProblem);
+  EXPECT_FALSE(run.WaitForExit(kStillWaiting));
+  run.Send("k");
+  ASSERT_TRUE(run.WaitForExit());
+  EXPECT_EQ(run.exitStatus(), 0);
+  ExpectTerminalHandedBack(run);
+}
+
+TEST(TerminalConsole, OutputToAPipeWritesExactLinesAndStillWaitsForTheKey) {
+  TempDir dir;
+  WriteRefusedBmp(dir / "a.bmp");
+  PtyOptions options;
+  options.output = PtySide::Pipe;
+  PtyRun run(dir.path(), options);
+  const std::string refusal =
+      "\x07" + std::string(kProblem) + "\r\n" + std::string(kNotWindowsBmp) + "\r\n";
+  ASSERT_TRUE(run.WaitUntil([&] { return run.pipedOutput() == refusal; }));
+  EXPECT_FALSE(run.WaitForExit(kStillWaiting));
+  EXPECT_EQ(run.pipedOutput(), refusal);
+  run.Send("\x1b[24~");
+  ASSERT_TRUE(run.WaitForExit());
+  EXPECT_EQ(run.exitStatus(), 0);
+  EXPECT_EQ(run.pipedOutput(), refusal + "--Done--\r\n");
+  EXPECT_EQ(run.terminalBytes(), "BEFORE THE RUN\r\n");  // nothing drawn at the terminal
+  EXPECT_TRUE(SameTerminalSettings(run.settingsBefore(), run.SettingsNow()));
+}
+
+// The keys are the bytes of standard input; at its end no wait waits any longer.
+TEST(TerminalConsole, InputFromAPipeGivesOneByteAWaitAndNeverWaitsForTheTerminal) {
+  TempDir dir;
+  WriteRefusedBmp(dir / "a.bmp");
+  WriteFourBitBmp(dir / "b.bmp");
+  PtyOptions options;
+  options.input = PtySide::Pipe;
+  options.inputBytes = "k";  // ends the first wait; the second finds the end of input
+  PtyRun run(dir.path(), options);
+  ASSERT_TRUE(run.WaitForExit());
+  EXPECT_EQ(run.exitStatus(), 0);
+  EXPECT_EQ(run.screen().bells(), 2);
+  EXPECT_NE(run.terminalBytes().find(std::string(kNotWindowsBmp)), std::string::npos);
+  EXPECT_NE(run.terminalBytes().find("2 color (B/W) images."), std::string::npos);
+  ExpectTerminalHandedBack(run);
+}
+
+// Pixels use braille only where the locale says the terminal takes UTF-8.
+TEST(TerminalConsole, IconPixelsShowAsAsciiWithoutUtf8) {
+  for (const std::string locale : {"C", "C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    TempDir dir;
+    WriteFile(dir / "icon.bmp", BuildIconBmp(DistinctPicture(7)));
+    PtyOptions options;
+    options.locale = locale;
+    PtyRun run(dir.path(), options);
+    ASSERT_TRUE(run.WaitForExit());
+    EXPECT_EQ(run.exitStatus(), 0);
+    const std::string& bytes = run.terminalBytes();
+    const bool anyNonAscii = std::any_of(
+        bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    EXPECT_EQ(anyNonAscii, locale == "C.UTF-8");
+    EXPECT_NE(bytes.find("--Done--"), std::string::npos);
+    ExpectTerminalHandedBack(run);
+  }
+}
+
+TEST(TerminalConsole, SmallTerminalSeesTheCanvasCutNeverWrapped) {
+  TempDir dir;
+  WriteRefusedBmp(dir / "a.bmp");
+  PtyOptions options;
+  options.columns = 40;
+  options.rows = 10;
+  PtyRun run(dir.path(), options);
+  ASSERT_TRUE(run.WaitForText(kNotWindowsBmp.substr(0, 40)));
+  EXPECT_EQ(run.screen().Row(1), kProblem.substr(0, 40));
+  EXPECT_EQ(run.screen().Row(3), "");
+  run.Send("x");
+  ASSERT_TRUE(run.WaitForExit());
+  EXPECT_EQ(run.screen().writesPastLastColumn(), 0);
+}
+
+}  // namespace
+}  // namespace zarn::testing
