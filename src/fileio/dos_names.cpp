@@ -45,6 +45,14 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
                     [](char x, char y) { return ToUpper(x) == ToUpper(y); });
 }
 
+// A name that no entry of a directory can have would open something else, or something
+// outside it: the empty name, "." and "..", a name with a '/' or a NUL in it (the host would
+// see only what comes before the NUL).
+bool CanNameAnEntry(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
 struct AliasParts {
   std::string stem;       // at most 6 valid characters, never empty
   std::string extension;  // at most 3 valid characters
@@ -111,7 +119,7 @@ DosDirectory MapHostNames(const std::vector<std::string>& hostNames) {
   std::vector<std::string> sorted = hostNames;
   std::sort(sorted.begin(), sorted.end());
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-  std::erase(sorted, std::string());
+  std::erase_if(sorted, [](const std::string& name) { return !CanNameAnEntry(name); });
 
   std::vector<std::optional<std::string>> dosNames(sorted.size());
   std::unordered_set<std::string> taken;

@@ -19,7 +19,8 @@ struct DosDirectory {
 };
 
 // Maps every host name of a directory; the same set of names gives the same mapping in any
-// order. No two entries get the same DOS name.
+// order. No two entries get the same DOS name. Names no directory entry can have ("", ".",
+// "..", names holding '/' or NUL) are left out.
 DosDirectory MapHostNames(const std::vector<std::string>& hostNames);
 
 // The host name a DOS name stands for (compared case-insensitively), if the directory holds it.

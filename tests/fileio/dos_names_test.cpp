@@ -115,6 +115,13 @@ TEST(MapHostNames, SameSetOfNamesGivesTheSameMappingInAnyOrder) {
   }
 }
 
+TEST(MapHostNames, LeavesOutNamesNoEntryCanHave) {
+  const DosDirectory directory =
+      MapHostNames({"", ".", "..", "../up.bmp", "sub/a.bmp", std::string("a.bmp\0x", 7), "b.bmp"});
+  const std::map<std::string, std::string> expected = {{"b.bmp", "B.BMP"}};
+  EXPECT_EQ(ByHostName(directory), expected);
+}
+
 TEST(HostNameFor, LooksUpIgnoringCaseAndTrailingBlanks) {
   const DosDirectory directory = MapHostNames({"long name.bmp", "a.bmp"});
   EXPECT_EQ(HostNameFor(directory, "LONGNA~1.BMP"), "long name.bmp");
