@@ -204,6 +204,22 @@ TEST(ConversionProcess, NameThatIsNoShortNameIsConvertedUnderItsAlias) {
             (std::vector<std::string>{"ZarnBig.fnt", "ZarnSmal.fnt", "my favourite icon.bmp"}));
 }
 
+// Names equal but for case map to different DOS names, and each opens its own file.
+TEST(ConversionProcess, NamesDifferingOnlyInCaseAreBothConverted) {
+  TempDir dir;
+  PutIcon(dir, "a.bmp", DistinctPicture(1));
+  PutIcon(dir, "A.BMP", DistinctPicture(2));
+  EXPECT_EQ(RunBmpzarn(dir.path()).exitStatus, 0);
+  const auto big = testing::ReadFile(dir / "ZarnBig.fnt");
+  const auto inOrder = testing::ExpectedBigFont({DistinctPicture(1), DistinctPicture(2)});
+  const auto swapped = testing::ExpectedBigFont({DistinctPicture(2), DistinctPicture(1)});
+  EXPECT_TRUE(big == inOrder || big == swapped);
+  const auto small = testing::ReadFile(dir / "ZarnSmal.fnt");
+  EXPECT_EQ(small, testing::ExpectedSmallFont(
+                       big == inOrder ? std::vector{DistinctPicture(1), DistinctPicture(2)}
+                                      : std::vector{DistinctPicture(2), DistinctPicture(1)}));
+}
+
 TEST(ConversionProcess, ReadOnlyBigFontEndsWithAccessErrorAndLeavesBothFiles) {
   TempDir dir;
   PutIcon(dir, "icon.bmp", DistinctPicture(1));
