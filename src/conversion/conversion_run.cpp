@@ -31,6 +31,21 @@ class DirectoryInUse {
   OpenFileTable& files_;
 };
 
+// One icon, already loaded on the canvas: the half-height copy beside it, then the small and
+// the big capture into slot.
+void CaptureIcon(Screen& screen, ConversionTables& tables, std::int16_t slot) {
+  ScreenCanvas& canvas = screen.canvas;
+  for (std::int16_t r = 0; r < kHalfCopyRows; ++r) {
+    const auto sourceRow = static_cast<std::int16_t>(2 * r + 1);
+    CaptureBlock(canvas, 0, sourceRow, kIconWidthPx - 1, sourceRow, tables.rowBlockBuffer, 0);
+    PlaceBlock(canvas, kHalfCopyLeftPx, r, tables.rowBlockBuffer, 0, CombiningRule::Copy);
+  }
+  CaptureBlock(canvas, kHalfCopyLeftPx, 0, kHalfCopyLeftPx + kIconWidthPx - 1, kHalfCopyRows - 1,
+               tables.smallIcons, std::int32_t{kSmallSlotWords} * slot);
+  CaptureBlock(canvas, 0, 0, kIconWidthPx - 1, kIconHeightPx - 1, tables.bigIcons,
+               std::int32_t{kBigSlotWords} * slot);
+}
+
 void ConvertIcons(Screen& screen, OpenFileTable& files, ConversionTables& tables,
                   std::int16_t count) {
   SortIconNames(tables.iconNames, count);
@@ -46,19 +61,6 @@ void ConvertIcons(Screen& screen, OpenFileTable& files, ConversionTables& tables
 }
 
 }  // namespace
-
-void CaptureIcon(Screen& screen, ConversionTables& tables, std::int16_t slot) {
-  ScreenCanvas& canvas = screen.canvas;
-  for (std::int16_t r = 0; r < kHalfCopyRows; ++r) {
-    const auto sourceRow = static_cast<std::int16_t>(2 * r + 1);
-    CaptureBlock(canvas, 0, sourceRow, kIconWidthPx - 1, sourceRow, tables.rowBlockBuffer, 0);
-    PlaceBlock(canvas, kHalfCopyLeftPx, r, tables.rowBlockBuffer, 0, CombiningRule::Copy);
-  }
-  CaptureBlock(canvas, kHalfCopyLeftPx, 0, kHalfCopyLeftPx + kIconWidthPx - 1, kHalfCopyRows - 1,
-               tables.smallIcons, std::int32_t{kSmallSlotWords} * slot);
-  CaptureBlock(canvas, 0, 0, kIconWidthPx - 1, kIconHeightPx - 1, tables.bigIcons,
-               std::int32_t{kBigSlotWords} * slot);
-}
 
 void RunConversion(Screen& screen, OpenFileTable& files) {
   // On the heap, so that a shortage shows as "Out of memory" rather than a stack overflow.

@@ -29,8 +29,4 @@ struct ConversionTables {
 // propagates as ZarnError, with files.directory reset.
 void RunConversion(Screen& screen, OpenFileTable& files);
 
-// One icon, already loaded on the canvas: the half-height copy beside it, then the small and
-// the big capture into slot.
-void CaptureIcon(Screen& screen, ConversionTables& tables, std::int16_t slot);
-
 }  // namespace zarn

@@ -126,9 +126,9 @@ TEST(ConversionProcess, RefusedFileBetweenTwoGoodOnesUsesOneKeyAndTheRunGoesOn) 
   testing::WriteFile(dir / "b.bmp", {'h', 'e', 'l', 'l', 'o'});
   PutIcon(dir, "c.bmp", DistinctPicture(3));
   // A file as standard input shares its offset with the child: it shows how much was read.
-  testing::WriteFile(dir.path().parent_path() / (dir.path().filename().string() + ".keys"),
-                     {'x', 'y', 'z'});
-  const fs::path keys = dir.path().parent_path() / (dir.path().filename().string() + ".keys");
+  const TempDir keysDir;
+  const fs::path keys = keysDir / "keys";
+  testing::WriteFile(keys, {'x', 'y', 'z'});
   const int keyFile = open(keys.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(keyFile, 0);
   ProcessOptions options;
@@ -137,7 +137,6 @@ TEST(ConversionProcess, RefusedFileBetweenTwoGoodOnesUsesOneKeyAndTheRunGoesOn) 
   const ProcessResult result = RunBmpzarn(dir.path(), options);
   EXPECT_EQ(lseek(keyFile, 0, SEEK_CUR), 1);
   close(keyFile);
-  fs::remove(keys);
 
   EXPECT_EQ(result.standardOutput, std::string(kRefusedNotWindowsBmp) + "--Done--\r\n");
   EXPECT_EQ(result.exitStatus, 0);
