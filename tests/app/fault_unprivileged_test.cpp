@@ -1,0 +1,118 @@
+// The run as an unprivileged user (nobody) facing files and directories it may not use: each
+// refusal ends the run with the error of the failure tables, and nothing it may not write is
+// replaced.
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/fault_child_process.h"
+#include "support/bmp_builder.h"
+#include "support/temp_dir.h"
+
+namespace zarn {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ChildSetup;
+using testing::FaultChild;
+using testing::HasReportLine;
+using testing::TempDir;
+
+constexpr int kPathFileAccessError = 75;
+
+const std::vector<std::uint8_t> kEarlierBig(6967, 0x11);
+const std::vector<std::uint8_t> kEarlierSmall(3511, 0x22);
+
+struct Unprivileged {
+  uid_t uid;
+  gid_t gid;
+};
+
+std::optional<Unprivileged> Nobody() {
+  if (geteuid() != 0) {
+    return std::nullopt;
+  }
+  const passwd* entry = getpwnam("nobody");
+  if (entry == nullptr || entry->pw_uid == 0) {
+    return std::nullopt;
+  }
+  return Unprivileged{entry->pw_uid, entry->pw_gid};
+}
+
+enum class Setting { UnreadableIcon, UnwritableDirectory, ReadOnlyFontFile, ForeignFontFile };
+
+struct UnprivilegedCase {
+  const char* what;
+  Setting setting;
+};
+
+TEST(UnprivilegedUser, RefusedAccessEndsTheRunAndReplacesNothing) {
+  const std::optional<Unprivileged> nobody = Nobody();
+  if (!nobody) {
+    GTEST_SKIP() << "needs root to run the program as the user nobody";
+  }
+  const UnprivilegedCase cases[] = {
+      {"icon of mode 000: read/write, write-only and read-only all denied",
+       Setting::UnreadableIcon},
+      {"directory the user may not write", Setting::UnwritableDirectory},
+      {"earlier ZarnBig.fnt without write permission", Setting::ReadOnlyFontFile},
+      {"earlier ZarnBig.fnt of another user, in a directory the user may write",
+       Setting::ForeignFontFile},
+  };
+  for (const UnprivilegedCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const fs::path icon = dir / "A.BMP";
+    testing::WriteFile(icon, testing::BuildIconBmp(testing::DistinctPicture(5)));
+    const bool earlierFiles =
+        c.setting == Setting::ReadOnlyFontFile || c.setting == Setting::ForeignFontFile;
+    if (earlierFiles) {
+      testing::WriteFile(dir / "ZarnBig.fnt", kEarlierBig);
+      testing::WriteFile(dir / "ZarnSmal.fnt", kEarlierSmall);
+      ASSERT_EQ(chown((dir / "ZarnSmal.fnt").c_str(), nobody->uid, nobody->gid), 0);
+    }
+    ASSERT_EQ(chmod(dir.path().c_str(), c.setting == Setting::UnwritableDirectory ? 0755 : 0777),
+              0);
+    switch (c.setting) {
+      case Setting::UnreadableIcon:
+        ASSERT_EQ(chmod(icon.c_str(), 0), 0);
+        break;
+      case Setting::UnwritableDirectory:
+        break;
+      case Setting::ReadOnlyFontFile:
+        ASSERT_EQ(chown((dir / "ZarnBig.fnt").c_str(), nobody->uid, nobody->gid), 0);
+        ASSERT_EQ(chmod((dir / "ZarnBig.fnt").c_str(), 0444), 0);
+        break;
+      case Setting::ForeignFontFile:
+        ASSERT_EQ(chmod((dir / "ZarnBig.fnt").c_str(), 0644), 0);  // root's
+        break;
+    }
+
+    ChildSetup setup;
+    setup.userId = nobody->uid;
+    setup.groupId = nobody->gid;
+    FaultChild child(dir.path(), setup);
+    const int status = child.Finish();
+    ASSERT_NE(status, 126) << "could not become nobody";
+    ASSERT_NE(status, 127) << "nobody may not run " << BMPZARN_PATH;
+    EXPECT_EQ(status, kPathFileAccessError) << child.output() << child.errors();
+    EXPECT_TRUE(HasReportLine(child.output(), "Path/File access error")) << child.output();
+    if (earlierFiles) {
+      EXPECT_EQ(testing::ReadFile(dir / "ZarnBig.fnt"), kEarlierBig);
+      EXPECT_EQ(testing::ReadFile(dir / "ZarnSmal.fnt"), kEarlierSmall);
+    } else {
+      EXPECT_FALSE(fs::exists(dir / "ZarnBig.fnt"));
+      EXPECT_FALSE(fs::exists(dir / "ZarnSmal.fnt"));
+    }
+    EXPECT_EQ(testing::TemporaryFilesIn(dir.path()), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+}  // namespace zarn
