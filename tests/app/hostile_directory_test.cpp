@@ -1,0 +1,149 @@
+// Hostile directory content under a real run: names no DOS directory could hold, a link loop,
+// a directory where a font file belongs, and far more icons than the tables hold. None crashes
+// or writes anything but the two font files; each gets its defined outcome.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/fault_child_process.h"
+#include "conversion/icon_discovery.h"
+#include "fileio/dos_names.h"
+#include "support/bmp_builder.h"
+#include "support/font_expectation.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace zarn {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasReportLine;
+using testing::IconPicture;
+using testing::TempDir;
+
+std::set<std::string> Entries(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+TEST(HostileDirectory, NamesNoDosDirectoryHoldsBecomeAliasesAndConvert) {
+  const std::vector<std::string> iconNames = {
+      "ctl\x01name.bmp",               // a control character
+      std::string(251, 'L') + ".bmp",  // the longest name the host allows
+      "a+b.bmp",
+      "a,b.bmp",
+      "a;b.bmp",
+      "a[b].bmp",
+      "with blank.bmp",
+      "\xff\xfe\x80.bmp",  // not UTF-8
+      "*.bmp",             // a wildcard
+      "line\nbreak.BMP",
+      ".bmp",
+      "PLAIN.BMP",  // a short name as it stands
+  };
+  ASSERT_EQ(iconNames.size(), 12u);
+  TempDir dir;
+  std::map<std::string, IconPicture> pictureOf;
+  for (std::size_t i = 0; i < iconNames.size(); ++i) {
+    pictureOf[iconNames[i]] = testing::DistinctPicture(static_cast<std::uint8_t>(i + 1));
+    testing::WriteFile(dir / iconNames[i], testing::BuildIconBmp(pictureOf[iconNames[i]]));
+  }
+  fs::create_symlink("X.BMP", dir / "X.BMP");  // a loop: not a file, not collected
+  fs::create_directory(dir / "D.BMP");
+  const std::set<std::string> before = Entries(dir.path());
+
+  const testing::ProcessResult run = testing::RunBmpzarn(dir.path());
+  ASSERT_EQ(run.exitStatus, 0) << run.standardOutput << run.standardError;
+  EXPECT_EQ(run.standardOutput.find(" in module BMP-ZARN"), std::string::npos)
+      << run.standardOutput;
+
+  // Nothing but the two font files is added, and nothing is renamed or removed.
+  std::set<std::string> after = Entries(dir.path());
+  after.erase("ZarnBig.fnt");
+  after.erase("ZarnSmal.fnt");
+  EXPECT_EQ(after, before);
+
+  // The slots follow the sorted DOS names, each a short name or an alias of its host name.
+  std::vector<std::string> listed(before.begin(), before.end());
+  const DosDirectory directory = MapHostNames(listed);
+  std::vector<std::pair<std::string, std::string>> icons;  // DOS name, host name
+  for (const DosNameEntry& entry : directory.entries) {
+    if (pictureOf.count(entry.hostName)) {
+      EXPECT_LE(entry.dosName.size(), 12u);
+      EXPECT_EQ(ShortNameOf(entry.dosName), entry.dosName);
+      icons.emplace_back(entry.dosName, entry.hostName);
+    }
+  }
+  ASSERT_EQ(icons.size(), iconNames.size());
+  std::sort(icons.begin(), icons.end(), [](const auto& a, const auto& b) {
+    return std::lexicographical_compare(
+        a.first.begin(), a.first.end(), b.first.begin(), b.first.end(), [](char x, char y) {
+          return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+        });
+  });
+  std::vector<IconPicture> slots;
+  for (const auto& [dosName, hostName] : icons) {
+    slots.push_back(pictureOf[hostName]);
+  }
+  EXPECT_EQ(testing::FontDifference(testing::ReadFile(dir / "ZarnBig.fnt"),
+                                    testing::ExpectedBigFont(slots), 580),
+            "");
+  EXPECT_EQ(testing::FontDifference(testing::ReadFile(dir / "ZarnSmal.fnt"),
+                                    testing::ExpectedSmallFont(slots), 292),
+            "");
+}
+
+TEST(HostileDirectory, ThreeHundredIconsStopAtTheThirteenthAndWriteNothing) {
+  TempDir dir;
+  const std::vector<std::uint8_t> icon = testing::BuildIconBmp(testing::DistinctPicture(9));
+  for (int i = 0; i < 300; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "I%03d.BMP", i);
+    testing::WriteFile(dir / name, icon);
+  }
+  const std::vector<std::uint8_t> earlierBig(6967, 0x11);
+  testing::WriteFile(dir / "ZarnBig.fnt", earlierBig);
+
+  const testing::ProcessResult run = testing::RunBmpzarn(dir.path());
+  EXPECT_EQ(run.exitStatus, 5) << run.standardOutput << run.standardError;
+  EXPECT_TRUE(HasReportLine(run.standardOutput, "Illegal function call")) << run.standardOutput;
+  EXPECT_EQ(testing::ReadFile(dir / "ZarnBig.fnt"), earlierBig);
+  EXPECT_FALSE(fs::exists(dir / "ZarnSmal.fnt"));
+  EXPECT_EQ(Entries(dir.path()).size(), 301u);
+}
+
+// A directory (or a link to one) where a font file belongs is never written into or replaced.
+TEST(HostileDirectory, ADirectoryNamedLikeAFontFileIsRefused) {
+  for (const bool asLink : {false, true}) {
+    SCOPED_TRACE(asLink ? "link to a directory" : "directory");
+    TempDir dir;
+    testing::WriteFile(dir / "A.BMP", testing::BuildIconBmp(testing::DistinctPicture(4)));
+    fs::create_directory(dir / "elsewhere");
+    if (asLink) {
+      fs::create_directory_symlink("elsewhere", dir / "ZarnBig.fnt");
+    } else {
+      fs::create_directory(dir / "ZarnBig.fnt");
+    }
+
+    const testing::ProcessResult run = testing::RunBmpzarn(dir.path());
+    EXPECT_EQ(run.exitStatus, 75) << run.standardOutput << run.standardError;
+    EXPECT_TRUE(HasReportLine(run.standardOutput, "Path/File access error")) << run.standardOutput;
+    EXPECT_TRUE(fs::is_directory(dir / "ZarnBig.fnt"));
+    EXPECT_EQ(asLink, fs::is_symlink(dir / "ZarnBig.fnt"));
+    EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+    EXPECT_FALSE(fs::exists(dir / "ZarnSmal.fnt"));
+    EXPECT_EQ(testing::TemporaryFilesIn(dir.path()), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+}  // namespace zarn
