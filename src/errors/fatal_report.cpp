@@ -32,6 +32,8 @@ int ReportFatalError(const ZarnError& error, Screen& screen, OpenFileTable& file
   if (screen.console.InputIsConsole() && screen.console.OutputIsConsole()) {
     WriteBytes(screen, kLineEnd);
     WriteBytes(screen, kPrompt);
+    // The prompt is on screen before the pause, so the user sees why keys are being dropped.
+    screen.console.Show(screen.canvas, ShowMoment::BeforeKeyWait);
     screen.console.PauseAndDiscardKeys();
     WaitForKey(screen);
     WriteBytes(screen, kLineEnd);
