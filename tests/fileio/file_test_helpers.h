@@ -16,18 +16,9 @@
 #include <vector>
 
 #include "errors/error.h"
+#include "support/raised_by.h"
 
 namespace zarn::testing {
-
-template <typename Body>
-std::optional<ErrorNumber> RaisedBy(Body&& body) {
-  try {
-    body();
-  } catch (const ZarnError& error) {
-    return error.number;
-  }
-  return std::nullopt;
-}
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;

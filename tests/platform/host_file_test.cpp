@@ -11,23 +11,15 @@
 #include <fstream>
 #include <optional>
 
+#include "support/raised_by.h"
 #include "support/temp_dir.h"
 
 namespace zarn::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using zarn::testing::RaisedBy;
 using zarn::testing::TempDir;
-
-template <typename Body>
-std::optional<ErrorNumber> RaisedBy(Body&& body) {
-  try {
-    body();
-  } catch (const ZarnError& error) {
-    return error.number;
-  }
-  return std::nullopt;
-}
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;

@@ -8,19 +8,11 @@
 #include "errors/error.h"
 #include "screen/canvas.h"
 #include "screen/glyphs.h"
+#include "support/raised_by.h"
 
 namespace zarn::screen_test {
 
-// The error number an operation raised, or nothing when it returned normally.
-template <typename Operation>
-std::optional<ErrorNumber> RaisedBy(Operation&& operation) {
-  try {
-    std::forward<Operation>(operation)();
-  } catch (const ZarnError& error) {
-    return error.number;
-  }
-  return std::nullopt;
-}
+using zarn::testing::RaisedBy;
 
 // A graphics canvas whose every image byte holds a reproducible, irregular value.
 inline ScreenCanvas PatternedCanvas(std::uint32_t seed = 12345) {
