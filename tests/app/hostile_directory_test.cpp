@@ -1,6 +1,8 @@
 // Hostile directory content under a real run: names no DOS directory could hold, a link loop,
 // a directory where a font file belongs, and far more icons than the tables hold. None crashes
 // or writes anything but the two font files; each gets its defined outcome.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -121,27 +123,51 @@ TEST(HostileDirectory, ThreeHundredIconsStopAtTheThirteenthAndWriteNothing) {
   EXPECT_EQ(Entries(dir.path()).size(), 301u);
 }
 
-// A directory (or a link to one) where a font file belongs is never written into or replaced.
-TEST(HostileDirectory, ADirectoryNamedLikeAFontFileIsRefused) {
-  for (const bool asLink : {false, true}) {
-    SCOPED_TRACE(asLink ? "link to a directory" : "directory");
-    TempDir dir;
+// Whatever stands where a font file belongs and is not a plain file is never written into,
+// followed or replaced, and a FIFO there does not block the save.
+TEST(HostileDirectory, SomethingOtherThanAFileWhereAFontFileBelongsIsRefused) {
+  enum class Kind { Directory, LinkToDirectory, LinkToFileOutside, Fifo };
+  const std::pair<const char*, Kind> cases[] = {
+      {"directory", Kind::Directory},
+      {"link to a directory", Kind::LinkToDirectory},
+      {"link to a file outside the directory", Kind::LinkToFileOutside},
+      {"FIFO", Kind::Fifo},
+  };
+  for (const auto& [what, kind] : cases) {
+    SCOPED_TRACE(what);
+    TempDir base;
+    const fs::path dir = base / "icons";
+    fs::create_directory(dir);
+    fs::create_directory(base / "elsewhere");
+    const std::vector<std::uint8_t> victim(100, 0x5A);
+    testing::WriteFile(base / "victim", victim);
     testing::WriteFile(dir / "A.BMP", testing::BuildIconBmp(testing::DistinctPicture(4)));
-    fs::create_directory(dir / "elsewhere");
-    if (asLink) {
-      fs::create_directory_symlink("elsewhere", dir / "ZarnBig.fnt");
-    } else {
-      fs::create_directory(dir / "ZarnBig.fnt");
+    const fs::path font = dir / "ZarnBig.fnt";
+    switch (kind) {
+      case Kind::Directory:
+        fs::create_directory(font);
+        break;
+      case Kind::LinkToDirectory:
+        fs::create_directory_symlink("../elsewhere", font);
+        break;
+      case Kind::LinkToFileOutside:
+        fs::create_symlink("../victim", font);
+        break;
+      case Kind::Fifo:
+        ASSERT_EQ(mkfifo(font.c_str(), 0644), 0);
+        break;
     }
+    const fs::file_type typeBefore = fs::symlink_status(font).type();
 
-    const testing::ProcessResult run = testing::RunBmpzarn(dir.path());
+    const testing::ProcessResult run = testing::RunBmpzarn(dir);
+    ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 75) << run.standardOutput << run.standardError;
     EXPECT_TRUE(HasReportLine(run.standardOutput, "Path/File access error")) << run.standardOutput;
-    EXPECT_TRUE(fs::is_directory(dir / "ZarnBig.fnt"));
-    EXPECT_EQ(asLink, fs::is_symlink(dir / "ZarnBig.fnt"));
-    EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+    EXPECT_EQ(fs::symlink_status(font).type(), typeBefore);
+    EXPECT_TRUE(fs::is_empty(base / "elsewhere"));
+    EXPECT_EQ(testing::ReadFile(base / "victim"), victim);
     EXPECT_FALSE(fs::exists(dir / "ZarnSmal.fnt"));
-    EXPECT_EQ(testing::TemporaryFilesIn(dir.path()), std::vector<std::string>{});
+    EXPECT_EQ(testing::TemporaryFilesIn(dir), std::vector<std::string>{});
   }
 }
 
