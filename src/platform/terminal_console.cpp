@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -48,14 +50,34 @@ void WriteAll(int descriptor, std::string_view bytes) {
   }
 }
 
+// The locale's character set as the environment names it (LC_ALL, then LC_CTYPE, then LANG):
+// the fallback where the C library cannot load the locale itself, as in a static build.
+bool EnvironmentNamesUtf8() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') {
+      continue;
+    }
+    std::string name(value);
+    for (char& c : name) {
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
+  }
+  return false;
+}
+
 // Asked without touching the process's locale, so nothing else sees a changed LC_CTYPE.
 CellSymbolSet SymbolsForLocale() {
+  bool utf8 = false;
   const locale_t userLocale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (userLocale == static_cast<locale_t>(0)) {
-    return CellSymbolSet::Ascii;
+  if (userLocale != static_cast<locale_t>(0)) {
+    utf8 = std::strcmp(nl_langinfo_l(CODESET, userLocale), "UTF-8") == 0;
+    freelocale(userLocale);
   }
-  const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, userLocale), "UTF-8") == 0;
-  freelocale(userLocale);
+  if (!utf8) {
+    utf8 = EnvironmentNamesUtf8();
+  }
   return utf8 ? CellSymbolSet::Braille : CellSymbolSet::Ascii;
 }
 
