@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -30,6 +31,9 @@ struct ChildSetup {
   std::optional<rlim_t> fileSizeLimitBytes;  // RLIMIT_FSIZE; SIGXFSZ keeps its default action
   std::optional<uid_t> userId;               // with groupId: run as this user
   gid_t groupId = 0;
+  // A sanitizer build checks for leaks at exit, which needs descriptors of its own: off for a
+  // child that is meant to have none left.
+  bool withoutLeakCheck = false;
 };
 
 class FaultChild {
@@ -42,6 +46,22 @@ class FaultChild {
       return;
     }
     const std::string directory = workingDirectory.string();
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      if (!setup.withoutLeakCheck || std::strncmp(*entry, "ASAN_OPTIONS=", 13) != 0) {
+        environment.emplace_back(*entry);
+      }
+    }
+    if (setup.withoutLeakCheck) {
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+                            (asan && *asan ? ":" : "") + "detect_leaks=0");
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : environment) {
+      envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
       // Only async-signal-safe calls from here to exec.
@@ -65,7 +85,8 @@ class FaultChild {
           _exit(126);
         }
       }
-      execl(BMPZARN_PATH, BMPZARN_PATH, static_cast<char*>(nullptr));
+      char* const argv[] = {const_cast<char*>(BMPZARN_PATH), nullptr};
+      execve(BMPZARN_PATH, argv, envp.data());
       _exit(127);
     }
     close(input[0]);

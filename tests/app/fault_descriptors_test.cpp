@@ -44,7 +44,9 @@ TEST(NoFreeDescriptor, TheNextOpenFailsWithItsTableError) {
     if (c.secondIcon) {
       testing::WriteFile(dir / "B.BMP", testing::BuildIconBmp(testing::DistinctPicture(2)));
     }
-    FaultChild child(dir.path(), {});
+    testing::ChildSetup setup;
+    setup.withoutLeakCheck = true;
+    FaultChild child(dir.path(), setup);
     ASSERT_TRUE(child.WaitForOutput(kRefusalShown, std::chrono::seconds(20))) << child.output();
     // Descriptors 0, 1, 2 and the refused icon's: none is left once the limit is 3.
     const rlimit limit{3, 3};
