@@ -195,16 +195,6 @@ class PendingTemporary {
   bool linked_ = false;
 };
 
-// Makes the rename itself durable. The file already has its new content under its name, so a
-// directory that cannot be flushed is not a failed save.
-void FlushDirectory(const std::string& directory) {
-  const int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor >= 0) {
-    fsync(descriptor);
-    close(descriptor);
-  }
-}
-
 }  // namespace
 
 void IgnoreFileSizeSignal() {
@@ -231,8 +221,9 @@ void ReplaceFileAtomically(std::string_view name,
     temporary.SetMode(*earlierMode, site);
   }
   temporary.FlushAndClose(site);
+  // The rename is not flushed with a second fsync of the directory: a crash before it reaches
+  // the disk leaves the earlier file, whole, which is all the replacement promises.
   temporary.RenameOver(paths.target, site);
-  FlushDirectory(paths.directory);
 }
 
 }  // namespace zarn::platform

@@ -79,13 +79,15 @@ HostFile OpenHostFileWithFallback(const std::string& path, const CallSite& site)
         ReleaseHostFile(file);
         Raise(ErrorForHostFailure(HostOperation::Open, hostError), site);
       }
+      file.sizeAtOpenBytes = static_cast<std::uint64_t>(status.st_size);
       // Byte positions and the end of the file only mean something for a regular file.
       if (!S_ISREG(status.st_mode)) {
         ReleaseHostFile(file);
         Raise(ErrorNumber::PathFileAccessError, site);
       }
-      const int flags = fcntl(descriptor, F_GETFL);
-      if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      // F_SETFL changes only the status flags, and O_NONBLOCK is the only one we set: clearing
+      // them all saves reading them first (a system call for every icon).
+      if (fcntl(descriptor, F_SETFL, 0) != 0) {
         const int hostError = errno;
         ReleaseHostFile(file);
         Raise(ErrorForHostFailure(HostOperation::Open, hostError), site);
@@ -122,6 +124,11 @@ std::size_t ReadHostFileAt(const HostFile& file, std::uint64_t byteOffset,
       break;  // the end of the file
     }
     total += static_cast<std::size_t>(got);
+    // A short read that reached the size seen at the open is the end: asking again only to be
+    // told so would cost a system call for every icon. One that stops short of it goes on.
+    if (total < into.size() && byteOffset + total >= file.sizeAtOpenBytes) {
+      break;
+    }
   }
   return total;
 }

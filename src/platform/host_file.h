@@ -16,6 +16,7 @@ enum class HostAccess : std::uint8_t { ReadWrite, WriteOnly, ReadOnly };
 struct HostFile {
   int descriptor = -1;
   HostAccess access = HostAccess::ReadWrite;
+  std::uint64_t sizeAtOpenBytes = 0;  // a read that reaches it ends without asking again
 };
 
 // Opens the regular file at path with the widest access the host grants: read/write, else
