@@ -2,6 +2,7 @@
 // of each of the conversion's shapes, and LoadBitmap's row loop (what a load of many rows
 // allocates beyond a load of none: the open's read window is allowed, a row is not). Prints
 // the counts and fails when any is above zero.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -10,8 +11,8 @@
 #include "alloc_counter.h"
 #include "bench_files.h"
 #include "conversion/bitmap_loader.h"
-#include "conversion/conversion_run.h"
 #include "fileio/byte_file.h"
+#include "fontfile/icon_tables.h"
 #include "screen/blocks.h"
 #include "screen/canvas.h"
 #include "screen/screen.h"
@@ -78,13 +79,12 @@ void CheckBlocks() {
              }));
     }
   }
-  SilentConsole console;
-  Screen screen{canvas, console};
-  ConversionTables tables;
-  Expect(std::to_string(kRepeats) + " x CaptureIcon (36 row copies, two captures)",
+  std::array<std::uint8_t, 22> rowBuffer{};
+  SmallIconTable small{};
+  Expect(std::to_string(kRepeats) + " x one icon's captures (36 row copies, two blocks)",
          CountAllocations([&] {
            for (int i = 0; i < kRepeats; ++i) {
-             CaptureIcon(screen, tables, 0);
+             CaptureIconAsTheRunDoes(canvas, rowBuffer, small, table, 0);
            }
          }));
 }
@@ -102,8 +102,8 @@ void CheckLoaderRows() {
   const ScratchDirectory scratch;
   LoadAllocations(BitmapBytes(64, 0, 0));  // first-use costs of the library, if any
   const std::uint64_t noRows = LoadAllocations(BitmapBytes(64, 0, 0));
-  std::printf("%-58s %6llu allocations (allowed: the open)\n", "LoadBitmap of a header without rows",
-              static_cast<unsigned long long>(noRows));
+  std::printf("%-58s %6llu allocations (allowed: the open)\n",
+              "LoadBitmap of a header without rows", static_cast<unsigned long long>(noRows));
   struct Case {
     const char* what;
     std::vector<std::uint8_t> file;

@@ -30,24 +30,46 @@ void* CountedAllocateAligned(std::size_t bytes, std::align_val_t alignment) {
 
 }  // namespace
 
-std::uint64_t AllocationCount() { return allocations.load(std::memory_order_relaxed); }
+std::uint64_t AllocationCount() {
+  return allocations.load(std::memory_order_relaxed);
+}
 
 }  // namespace zarn::bench
 
 // The replaced global forms; the array and nothrow forms of the library call these.
-void* operator new(std::size_t bytes) { return zarn::bench::CountedAllocate(bytes); }
-void* operator new[](std::size_t bytes) { return zarn::bench::CountedAllocate(bytes); }
+void* operator new(std::size_t bytes) {
+  return zarn::bench::CountedAllocate(bytes);
+}
+void* operator new[](std::size_t bytes) {
+  return zarn::bench::CountedAllocate(bytes);
+}
 void* operator new(std::size_t bytes, std::align_val_t alignment) {
   return zarn::bench::CountedAllocateAligned(bytes, alignment);
 }
 void* operator new[](std::size_t bytes, std::align_val_t alignment) {
   return zarn::bench::CountedAllocateAligned(bytes, alignment);
 }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
+void operator delete(void* memory) noexcept {
+  std::free(memory);
+}
+void operator delete[](void* memory) noexcept {
+  std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+  std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+  std::free(memory);
+}
+void operator delete(void* memory, std::align_val_t) noexcept {
+  std::free(memory);
+}
+void operator delete[](void* memory, std::align_val_t) noexcept {
+  std::free(memory);
+}
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept {
+  std::free(memory);
+}
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept {
+  std::free(memory);
+}

@@ -46,11 +46,14 @@ std::vector<std::uint8_t> BitmapBytes(std::int16_t widthPx, std::int16_t heightP
   return bytes;
 }
 
-std::vector<std::uint8_t> WorstHeaderBytes() { return BitmapBytes(-32768, -32768, 0); }
+std::vector<std::uint8_t> WorstHeaderBytes() {
+  return BitmapBytes(-32768, -32768, 0);
+}
 
 void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) {
     throw std::runtime_error("cannot write " + path);
   }

@@ -13,8 +13,8 @@
 #include "alloc_counter.h"
 #include "bench_files.h"
 #include "conversion/bitmap_loader.h"
-#include "conversion/conversion_run.h"
 #include "fileio/byte_file.h"
+#include "fontfile/icon_tables.h"
 #include "platform/stream_console.h"
 #include "screen/blocks.h"
 #include "screen/canvas.h"
@@ -130,15 +130,16 @@ void BlockShapes(benchmark::internal::Benchmark* bench) {
 BENCHMARK(BM_CaptureBlock)->Apply(BlockShapes);
 BENCHMARK(BM_PlaceBlock)->Apply(BlockShapes);
 
-// One icon's captures as the run makes them: 36 row copies, then the small and the big block.
+// One icon's captures as the run makes them.
 void BM_CaptureIcon(benchmark::State& state) {
-  SilentConsole console;
-  Screen screen{PatternedCanvas(), console};
-  ConversionTables tables;
+  ScreenCanvas canvas = PatternedCanvas();
+  std::array<std::uint8_t, 22> rowBuffer{};
+  SmallIconTable small{};
+  BigIconTable big{};
   const AllocationMeter meter;
   for (auto _ : state) {
-    CaptureIcon(screen, tables, 0);
-    benchmark::DoNotOptimize(tables.bigIcons.data());
+    CaptureIconAsTheRunDoes(canvas, rowBuffer, small, big, 0);
+    benchmark::DoNotOptimize(big.data());
     benchmark::ClobberMemory();
   }
   meter.Report(state);

@@ -73,6 +73,7 @@ calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 syscalls_of() { awk '$NF == "total" { print $4 }' "$1"; }
 peak_kib() { /usr/bin/time -f %M -o "$scratch/out/rss" "$@" >/dev/null 2>&1 </dev/null || true
   cat "$scratch/out/rss"; }
+ms() { calc %.2f "$1 * 1000"; }
 verdict() { if awk "BEGIN { exit !($1) }"; then echo met; else echo MISSED; fi; }
 
 cd "$scratch"/icons
@@ -91,6 +92,21 @@ ratio_median=$(calc %.2f "$run_median / $cat_median")
 run_calls=$(syscalls_of "$scratch"/out/icons.strace)
 run_rss=$(peak_kib "$bin")
 [ -s ZarnBig.fnt ] && [ -s ZarnSmal.fnt ] || { echo "bmpzarn wrote no font files" >&2; exit 1; }
+
+# The same run where a flush costs nothing, to tell the program's own time from the disk's.
+shm_ratio=n/a
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  shm=$(mktemp -d /dev/shm/zarn-bench.XXXXXX)
+  cp ./*.bmp "$shm"/
+  cd "$shm"
+  echo "== the same twelve icons on tmpfs ($shm)"
+  hyperfine -N --output=pipe --warmup 50 --min-runs 500 --export-csv "$scratch"/out/shm.csv \
+    -n bmpzarn "$bin" -n cat "cat ${icons[*]}"
+  cd "$scratch"
+  rm -rf "$shm"
+  shm_ratio=$(calc %.2f "$(mean_of "$scratch"/out/shm.csv 1) / $(mean_of "$scratch"/out/shm.csv 2)")
+  shm_times="$(ms "$(mean_of "$scratch"/out/shm.csv 1)") / $(ms "$(mean_of "$scratch"/out/shm.csv 2)") ms"
+fi
 
 cd "$scratch"/worst
 echo "== worst header"
@@ -121,7 +137,6 @@ echo "== allocation check"
 if "$build"/bench/zarn_alloc_check | tee "$scratch"/out/alloc.txt; then allocs="0 (checked)"; else
   allocs="NOT ZERO (see above)"; fi
 
-ms() { calc %.2f "$1 * 1000"; }
 table() {
   printf '%-44s %-26s %-14s %s\n' "figure" "measured" "target" "verdict"
   printf '%-44s %-26s %-14s %s\n' "twelve icons: bmpzarn, mean (median)" \
@@ -130,6 +145,8 @@ table() {
     "$(ms "$cat_mean") ms ($(ms "$cat_median") ms)" "" ""
   printf '%-44s %-26s %-14s %s\n' "twelve icons: ratio, mean (median)" "$ratio ($ratio_median)" \
     "<= 1.5" "$(verdict "$ratio <= 1.5")"
+  printf '%-44s %-26s %-14s %s\n' "twelve icons on tmpfs: bmpzarn / cat, ratio" \
+    "${shm_times:-n/a}, $shm_ratio" "" ""
   printf '%-44s %-26s %-14s %s\n' "twelve icons: system calls" "$run_calls" "<= 150" \
     "$(verdict "$run_calls <= 150")"
   printf '%-44s %-26s %-14s %s\n' "twelve icons: peak resident size" "$run_rss KiB" "" ""
