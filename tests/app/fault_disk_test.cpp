@@ -29,6 +29,7 @@ using testing::TempDir;
 using testing::TemporaryFilesIn;
 
 constexpr int kDiskFull = 61;
+constexpr int kTooManyFiles = 67;
 constexpr int kPermissionDenied = 70;
 
 // Stand-ins for the font files of an earlier run: the right sizes, contents no run writes.
@@ -113,6 +114,27 @@ TEST_F(SmallTmpfs, DiskFullWhileTheSmallFontIsWrittenKeepsTheEarlierSmallFile) {
   EXPECT_EQ(testing::FontDifference(testing::ReadFile(disk() / "ZarnBig.fnt"),
                                     testing::ExpectedBigFont(slots), 580),
             "");
+  EXPECT_EQ(testing::ReadFile(disk() / "ZarnSmal.fnt"), kEarlierSmall);
+  EXPECT_EQ(TemporaryFilesIn(disk()), std::vector<std::string>{});
+}
+
+// No free inode: the save's new directory entry cannot be made.
+TEST_F(SmallTmpfs, NoFreeDirectoryEntryIsTooManyFilesAndKeepsEarlierFiles) {
+  PutIcon("A.BMP", 1);
+  testing::WriteFile(disk() / "ZarnBig.fnt", kEarlierBig);
+  testing::WriteFile(disk() / "ZarnSmal.fnt", kEarlierSmall);
+  struct statvfs info {};
+  ASSERT_EQ(statvfs(disk().c_str(), &info), 0);
+  const std::string options = "nr_inodes=" + std::to_string(info.f_files - info.f_ffree);
+  ASSERT_EQ(mount(nullptr, disk().c_str(), nullptr, MS_REMOUNT, options.c_str()), 0)
+      << std::strerror(errno);
+  ASSERT_EQ(statvfs(disk().c_str(), &info), 0);
+  ASSERT_EQ(info.f_ffree, 0u);
+
+  const testing::ProcessResult run = testing::RunBmpzarn(disk());
+  EXPECT_EQ(run.exitStatus, kTooManyFiles) << run.standardOutput << run.standardError;
+  EXPECT_TRUE(HasReportLine(run.standardOutput, "Too many files")) << run.standardOutput;
+  EXPECT_EQ(testing::ReadFile(disk() / "ZarnBig.fnt"), kEarlierBig);
   EXPECT_EQ(testing::ReadFile(disk() / "ZarnSmal.fnt"), kEarlierSmall);
   EXPECT_EQ(TemporaryFilesIn(disk()), std::vector<std::string>{});
 }
