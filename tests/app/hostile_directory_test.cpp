@@ -61,6 +61,7 @@ TEST(HostileDirectory, NamesNoDosDirectoryHoldsBecomeAliasesAndConvert) {
   }
   fs::create_symlink("X.BMP", dir / "X.BMP");  // a loop: not a file, not collected
   fs::create_directory(dir / "D.BMP");
+  ASSERT_EQ(mkfifo((dir / "F.BMP").c_str(), 0644), 0);  // never opened, so never blocks
   const std::set<std::string> before = Entries(dir.path());
 
   const testing::ProcessResult run = testing::RunBmpzarn(dir.path());
