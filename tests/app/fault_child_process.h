@@ -28,6 +28,7 @@
 namespace zarn::testing {
 
 struct ChildSetup {
+  std::string program = BMPZARN_PATH;
   std::optional<rlim_t> fileSizeLimitBytes;  // RLIMIT_FSIZE; SIGXFSZ keeps its default action
   std::optional<uid_t> userId;               // with groupId: run as this user
   gid_t groupId = 0;
@@ -35,6 +36,11 @@ struct ChildSetup {
   // child that is meant to have none left.
   bool withoutLeakCheck = false;
 };
+
+// Exit statuses of a child that never got to run the program.
+inline constexpr int kChildCannotEnterDirectory = 124;
+inline constexpr int kChildCannotSetUp = 126;
+inline constexpr int kChildCannotExec = 127;
 
 class FaultChild {
  public:
@@ -46,6 +52,7 @@ class FaultChild {
       return;
     }
     const std::string directory = workingDirectory.string();
+    std::string program = setup.program;
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
       if (!setup.withoutLeakCheck || std::strncmp(*entry, "ASAN_OPTIONS=", 13) != 0) {
@@ -71,23 +78,23 @@ class FaultChild {
       signal(SIGXFSZ, SIG_DFL);
       signal(SIGPIPE, SIG_DFL);
       if (chdir(directory.c_str()) != 0) {
-        _exit(126);
+        _exit(kChildCannotEnterDirectory);
       }
       if (setup.fileSizeLimitBytes) {
         const rlimit limit{*setup.fileSizeLimitBytes, *setup.fileSizeLimitBytes};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-          _exit(126);
+          _exit(kChildCannotSetUp);
         }
       }
       if (setup.userId) {
         if (setgroups(0, nullptr) != 0 || setgid(setup.groupId) != 0 ||
             setuid(*setup.userId) != 0) {
-          _exit(126);
+          _exit(kChildCannotSetUp);
         }
       }
-      char* const argv[] = {const_cast<char*>(BMPZARN_PATH), nullptr};
-      execve(BMPZARN_PATH, argv, envp.data());
-      _exit(127);
+      char* const argv[] = {program.data(), nullptr};
+      execve(program.c_str(), argv, envp.data());
+      _exit(kChildCannotExec);
     }
     close(input[0]);
     close(output[1]);

@@ -67,7 +67,15 @@ TEST(UnprivilegedUser, RefusedAccessEndsTheRunAndReplacesNothing) {
   };
   for (const UnprivilegedCase& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
+    // The program runs from a copy beside the icon directory, so that the user can reach it
+    // wherever the build lies.
+    TempDir base;
+    ASSERT_EQ(chmod(base.path().c_str(), 0755), 0);
+    const fs::path program = base / "bmpzarn";
+    fs::copy_file(BMPZARN_PATH, program);
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    const fs::path dir = base / "icons";
+    fs::create_directory(dir);
     const fs::path icon = dir / "A.BMP";
     testing::WriteFile(icon, testing::BuildIconBmp(testing::DistinctPicture(5)));
     const bool earlierFiles =
@@ -77,8 +85,7 @@ TEST(UnprivilegedUser, RefusedAccessEndsTheRunAndReplacesNothing) {
       testing::WriteFile(dir / "ZarnSmal.fnt", kEarlierSmall);
       ASSERT_EQ(chown((dir / "ZarnSmal.fnt").c_str(), nobody->uid, nobody->gid), 0);
     }
-    ASSERT_EQ(chmod(dir.path().c_str(), c.setting == Setting::UnwritableDirectory ? 0755 : 0777),
-              0);
+    ASSERT_EQ(chmod(dir.c_str(), c.setting == Setting::UnwritableDirectory ? 0755 : 0777), 0);
     switch (c.setting) {
       case Setting::UnreadableIcon:
         ASSERT_EQ(chmod(icon.c_str(), 0), 0);
@@ -95,12 +102,17 @@ TEST(UnprivilegedUser, RefusedAccessEndsTheRunAndReplacesNothing) {
     }
 
     ChildSetup setup;
+    setup.program = program.string();
     setup.userId = nobody->uid;
     setup.groupId = nobody->gid;
-    FaultChild child(dir.path(), setup);
+    FaultChild child(dir, setup);
     const int status = child.Finish();
-    ASSERT_NE(status, 126) << "could not become nobody";
-    ASSERT_NE(status, 127) << "nobody may not run " << BMPZARN_PATH;
+    if (status == testing::kChildCannotEnterDirectory) {
+      GTEST_SKIP() << "nobody cannot reach the temporary directory " << base.path()
+                   << " (set TMPDIR to a directory every user may enter)";
+    }
+    ASSERT_NE(status, testing::kChildCannotSetUp) << "could not become nobody";
+    ASSERT_NE(status, testing::kChildCannotExec) << "nobody may not run " << program;
     EXPECT_EQ(status, kPathFileAccessError) << child.output() << child.errors();
     EXPECT_TRUE(HasReportLine(child.output(), "Path/File access error")) << child.output();
     if (earlierFiles) {
@@ -110,7 +122,7 @@ TEST(UnprivilegedUser, RefusedAccessEndsTheRunAndReplacesNothing) {
       EXPECT_FALSE(fs::exists(dir / "ZarnBig.fnt"));
       EXPECT_FALSE(fs::exists(dir / "ZarnSmal.fnt"));
     }
-    EXPECT_EQ(testing::TemporaryFilesIn(dir.path()), std::vector<std::string>{});
+    EXPECT_EQ(testing::TemporaryFilesIn(dir), std::vector<std::string>{});
   }
 }
 
