@@ -8,7 +8,7 @@ root=$PWD  # the loader and open targets change directory: give them absolute pa
 source fuzz/targets.sh
 
 if [ $# -ne 2 ]; then
-  echo "usage: fuzz/run.sh <${fuzz_targets[*]// /|}|all> <seconds>" >&2
+  echo "usage: fuzz/run.sh <$(IFS="|"; echo "${fuzz_targets[*]}")|all> <seconds>" >&2
   exit 2
 fi
 what=$1
