@@ -16,28 +16,13 @@
 #include "screen/blocks.h"
 #include "screen/canvas.h"
 #include "screen/screen.h"
+#include "silent_console.h"
 
 namespace zarn::bench {
 
 namespace {
 
 constexpr int kRepeats = 1000;
-
-class SilentConsole final : public ConsolePort {
- public:
-  bool OutputIsConsole() const override { return true; }
-  bool InputIsConsole() const override { return true; }
-  void WriteOutput(std::string_view) override {}
-  KeyText ReadKey() override {
-    KeyText key;
-    key.length = 1;
-    return key;
-  }
-  void PauseAndDiscardKeys() override {}
-  void EnterGraphics() override {}
-  void LeaveGraphics() override {}
-  void Show(const ScreenCanvas&, ShowMoment) override {}
-};
 
 int failures = 0;
 

@@ -19,28 +19,11 @@
 #include "screen/blocks.h"
 #include "screen/canvas.h"
 #include "screen/screen.h"
+#include "silent_console.h"
 
 namespace zarn::bench {
 
 namespace {
-
-// The console as drawing sees it, with nothing shown and nothing written.
-class SilentConsole final : public ConsolePort {
- public:
-  bool OutputIsConsole() const override { return true; }
-  bool InputIsConsole() const override { return true; }
-  void WriteOutput(std::string_view) override {}
-  KeyText ReadKey() override {
-    KeyText key;
-    key.length = 1;
-    key.bytes[0] = ' ';
-    return key;
-  }
-  void PauseAndDiscardKeys() override {}
-  void EnterGraphics() override {}
-  void LeaveGraphics() override {}
-  void Show(const ScreenCanvas&, ShowMoment) override {}
-};
 
 // Standard output sent to /dev/null while a benchmark runs (the reports need it back).
 class QuietStandardOutput {
