@@ -15,7 +15,7 @@ struct DosNameEntry {
 };
 
 struct DosDirectory {
-  std::vector<DosNameEntry> entries;
+  std::vector<DosNameEntry> entries;  // in byte order of their host names
 };
 
 // Maps every host name of a directory; the same set of names gives the same mapping in any

@@ -98,11 +98,15 @@ TEST(MapHostNames, ManyAliasesOfOneStemShortenTheStem) {
   EXPECT_TRUE(dosNames.contains("ICON~100.BMP"));
 }
 
-TEST(MapHostNames, SameSetOfNamesGivesTheSameMappingInAnyOrder) {
+TEST(MapHostNames, SameSetOfNamesGivesTheSameMappingInAnyOrderSortedByHostName) {
   std::vector<std::string> names = {"b.bmp",    "long name.bmp", "long name 2.bmp", "LONGNA~1.BMP",
                                     "a.bmp",    "A.BMP",         ".x.bmp",          "x.bmp",
                                     "\x80.bmp", "\x81.bmp",      "z z z.bmp",       "zzz.bmp"};
   const DosDirectory reference = MapHostNames(names);
+  // Callers look entries up by host name with a binary search.
+  EXPECT_TRUE(std::is_sorted(
+      reference.entries.begin(), reference.entries.end(),
+      [](const DosNameEntry& a, const DosNameEntry& b) { return a.hostName < b.hostName; }));
   std::mt19937 random(7);
   for (int round = 0; round < 20; ++round) {
     std::shuffle(names.begin(), names.end(), random);
