@@ -9,6 +9,7 @@
 #include "fileio/byte_file.h"
 #include "platform/atomic_file.h"
 #include "platform/console_factory.h"
+#include "platform/standard_streams.h"
 #include "platform/stream_console.h"
 #include "screen/screen.h"
 
@@ -47,6 +48,7 @@ int Convert() {
 }  // namespace
 
 int RunProgram(std::span<const char* const> arguments, std::string_view version) {
+  platform::OpenMissingStandardStreams();
   // A reader that closed its end of standard output must stop neither the conversion nor a
   // help text: the writes fail, and are ignored.
   platform::IgnoreBrokenPipeSignal();

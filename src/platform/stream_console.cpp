@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/standard_streams.h"
+
 namespace zarn::platform {
 
 namespace {
@@ -13,23 +15,10 @@ constexpr int kStandardInput = 0;
 constexpr int kStandardOutput = 1;
 constexpr int kStandardError = 2;
 
-void WriteAll(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(descriptor, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return;  // EPIPE and the rest: nobody is left to read, the run goes on
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
 }  // namespace
 
 void StreamConsole::WriteOutput(std::string_view bytes) {
-  WriteAll(kStandardOutput, bytes);
+  WriteAllOrGiveUp(kStandardOutput, bytes);
 }
 
 KeyText StreamConsole::ReadKey() {
@@ -53,11 +42,11 @@ void IgnoreBrokenPipeSignal() {
 }
 
 void WriteToStandardOutput(std::string_view bytes) {
-  WriteAll(kStandardOutput, bytes);
+  WriteAllOrGiveUp(kStandardOutput, bytes);
 }
 
 void WriteToStandardError(std::string_view bytes) {
-  WriteAll(kStandardError, bytes);
+  WriteAllOrGiveUp(kStandardError, bytes);
 }
 
 }  // namespace zarn::platform

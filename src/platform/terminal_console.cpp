@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/signals.h"
+#include "platform/standard_streams.h"
 #include "platform/terminal_state.h"
 
 namespace zarn::platform {
@@ -36,19 +37,6 @@ constexpr milliseconds kIdleTime{100};
 constexpr milliseconds kDiscardPause{200};
 // AfterIcon redraws at most about thirty times a second.
 constexpr milliseconds kProgressInterval{33};
-
-void WriteAll(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(descriptor, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return;  // a display that went away must not stop the conversion
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
 
 // The locale's character set as the environment names it (LC_ALL, then LC_CTYPE, then LANG):
 // the fallback where the C library cannot load the locale itself, as in a static build.
@@ -131,7 +119,7 @@ TerminalConsole::~TerminalConsole() {
 }
 
 void TerminalConsole::WriteOutput(std::string_view bytes) {
-  WriteAll(kOutput, bytes);
+  WriteAllOrGiveUp(kOutput, bytes);
 }
 
 KeyText TerminalConsole::ReadKey() {
@@ -284,7 +272,8 @@ void TerminalConsole::Draw(const ScreenCanvas& canvas) {
   }
   bytes += FrameUpdate(shown_, next, caps_.cursorMoves);
   if (!bytes.empty()) {
-    WriteAll(kOutput, bytes);  // one write for the whole frame, as far as the terminal takes it
+    WriteAllOrGiveUp(kOutput,
+                     bytes);  // one write for the whole frame, as far as the terminal takes it
   }
   shown_ = std::move(next);
   if (!lastCanvas_) {
@@ -314,7 +303,7 @@ void TerminalConsole::ShowOnStartupScreen(const ScreenCanvas& canvas) {
     line.erase(line.find_last_not_of(' ') + 1);
     bytes += line + "\r\n";
   }
-  WriteAll(kOutput, bytes);
+  WriteAllOrGiveUp(kOutput, bytes);
   if (!lastCanvas_) {
     lastCanvas_ = std::make_unique<ScreenCanvas>();
   }

@@ -171,6 +171,21 @@ TEST(ConversionProcess, AReaderThatWentAwayDoesNotStopTheConversion) {
   ExpectFonts(dir, {IconPicture{}, DistinctPicture(2)});
 }
 
+// A closed standard output must not be handed to an icon: the refusal's lines would be
+// written into the user's file.
+TEST(ConversionProcess, ClosedStandardOutputNeverReachesAnIcon) {
+  TempDir dir;
+  const std::vector<std::uint8_t> notABitmap = {'n', 'o', 't', ' ', 'a', ' ', 'B', 'M', 'P'};
+  testing::WriteFile(dir / "a.bmp", notABitmap);
+  PutIcon(dir, "b.bmp", DistinctPicture(2));
+  ProcessOptions options;
+  options.outputClosed = true;
+  const ProcessResult result = RunBmpzarn(dir.path(), options);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(testing::ReadFile(dir / "a.bmp"), notABitmap);
+  ExpectFonts(dir, {IconPicture{}, DistinctPicture(2)});
+}
+
 TEST(ConversionProcess, SlotsFollowByteOrderOfTheUpperCaseNames) {
   const struct {
     std::vector<std::string> hostNames;  // in the order they are created

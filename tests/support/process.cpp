@@ -50,6 +50,9 @@ void CloseIfOpen(int& descriptor) {
   }
   dup2(output.write, 1);
   dup2(error.write, 2);
+  if (options.outputClosed) {
+    close(1);
+  }
   if (chdir(workingDirectory.c_str()) != 0) {
     _exit(126);
   }

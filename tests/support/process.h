@@ -20,6 +20,7 @@ struct ProcessOptions {
   std::string inputBytes;
   int inputDescriptor = -1;
   bool outputReaderGone = false;  // the read end of standard output is closed from the start
+  bool outputClosed = false;      // no descriptor 1 at all
   std::chrono::milliseconds timeout{20000};
 };
 

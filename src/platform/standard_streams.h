@@ -1,0 +1,17 @@
+// The process's standard descriptors: 0, 1 and 2.
+#pragma once
+
+#include <string_view>
+
+namespace zarn::platform {
+
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed. Otherwise the next file the
+// program opens would take that number, and an icon opened as descriptor 1 would receive the
+// text meant for standard output.
+void OpenMissingStandardStreams();
+
+// Writes every byte, retrying after a signal. Any failure (a reader that went away, a display
+// that is gone) ends the write quietly: lost output never stops the conversion.
+void WriteAllOrGiveUp(int descriptor, std::string_view bytes);
+
+}  // namespace zarn::platform
