@@ -72,7 +72,9 @@ std::optional<mode_t> CheckReplaceableTarget(const std::string& target, const Ca
   if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
     RaiseHostFailure(HostOperation::Open, errno, site);
   }
-  return status.st_mode & 07777;
+  // The read and write bits only: the new file may belong to someone else than the old one, and
+  // must not inherit set-user-ID, set-group-ID or sticky bits.
+  return status.st_mode & 0777;
 }
 
 std::string RandomSuffix() {

@@ -172,9 +172,12 @@ TEST(MemoryImageReplace, PermissionBitsOfTheEarlierFileAreKept) {
   TempDir dir;
   ScopedWorkingDirectory cwd(dir.path());
   WriteWholeFile(dir / "ZarnBig.fnt", Bytes(3, 1));
-  ASSERT_EQ(chmod((dir / "ZarnBig.fnt").c_str(), 0640), 0);
-  SaveMemoryImage("ZarnBig.fnt", kBigTableSegment, 0, 3, Bytes(3, 2));
-  EXPECT_EQ(PermissionBitsOf(dir / "ZarnBig.fnt"), 0640u);
+  for (const mode_t earlier : {mode_t{0640}, mode_t{06755}}) {
+    ASSERT_EQ(chmod((dir / "ZarnBig.fnt").c_str(), earlier), 0);
+    SaveMemoryImage("ZarnBig.fnt", kBigTableSegment, 0, 3, Bytes(3, 2));
+    // Set-user-ID and set-group-ID do not pass to a file that may have another owner.
+    EXPECT_EQ(PermissionBitsOf(dir / "ZarnBig.fnt"), earlier & 0777u);
+  }
 }
 
 TEST(MemoryImageReplace, NewFileGetsTheUmaskAppliedToReadWriteForAll) {
