@@ -23,10 +23,14 @@ int ReportFatalError(const ZarnError& error, Screen& screen, OpenFileTable& file
   WriteBytes(screen, FormatReportLine(error.number, error.place));
   WriteBytes(screen, kLineEnd);
 
-  try {
-    CloseAllFiles(files);
-  } catch (const ZarnError&) {
-    // A file that will not close must not stop the report; the run ends either way.
+  // A file that will not close must not stop the report. Each refused close has freed its
+  // entry already, so the next pass closes the files after it.
+  for (bool allClosed = false; !allClosed;) {
+    try {
+      CloseAllFiles(files);
+      allClosed = true;
+    } catch (const ZarnError&) {
+    }
   }
 
   if (screen.console.InputIsConsole() && screen.console.OutputIsConsole()) {

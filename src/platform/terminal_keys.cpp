@@ -1,7 +1,9 @@
 #include "platform/terminal_keys.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
+#include <string_view>
 
 namespace zarn::platform {
 
@@ -33,6 +35,62 @@ KeyDecodeResult NeedMore() {
 // arrives as keys of its own.
 KeyDecodeResult LoneEscape() {
   return Decoded(CharacterKey(kEscapeByte), 1);
+}
+
+// Alt with a letter or a digit arrives as Escape and the character; a PC keyboard reports it as
+// 0 and the key's scan code.
+std::optional<std::uint8_t> AltScanCode(std::uint8_t character) {
+  static constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static constexpr std::uint8_t kRowStarts[] = {0x10, 0x1E, 0x2C};
+  const auto lower =
+      static_cast<char>(character >= 'A' && character <= 'Z' ? character + 32 : character);
+  for (std::size_t row = 0; row < std::size(kRows); ++row) {
+    if (const std::size_t at = kRows[row].find(lower); at != std::string_view::npos) {
+      return static_cast<std::uint8_t>(kRowStarts[row] + at);
+    }
+  }
+  if (character >= '1' && character <= '9') {
+    return static_cast<std::uint8_t>(0x78 + (character - '1'));
+  }
+  if (character == '0') {
+    return std::uint8_t{0x81};
+  }
+  return std::nullopt;
+}
+
+// The bytes of the UTF-8 character a lead byte starts, or 0 for a byte that starts none.
+std::size_t Utf8Length(std::uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    return 2;
+  }
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    return 3;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    return 4;
+  }
+  return 0;
+}
+
+// A character of several bytes is one key press. It reports its code where that fits a byte
+// (Latin-1) and '?' otherwise. A byte that leads no complete character is a key of its own.
+KeyDecodeResult DecodeCharacter(std::span<const std::uint8_t> pending, bool inputIdle) {
+  const std::size_t length = Utf8Length(pending[0]);
+  if (length == 0) {
+    return Decoded(CharacterKey(pending[0]), 1);
+  }
+  std::uint32_t codePoint = pending[0] & (0x7Fu >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    if (k == pending.size()) {
+      return inputIdle ? Decoded(CharacterKey(pending[0]), 1) : NeedMore();
+    }
+    if ((pending[k] & 0xC0) != 0x80) {
+      return Decoded(CharacterKey(pending[0]), 1);
+    }
+    codePoint = (codePoint << 6) | (pending[k] & 0x3Fu);
+  }
+  const auto code = static_cast<std::uint8_t>(codePoint < 0x100 ? codePoint : '?');
+  return Decoded(CharacterKey(code), length);
 }
 
 bool StartsWith(std::span<const std::uint8_t> pending, const std::string& sequence) {
@@ -193,7 +251,7 @@ KeyDecodeResult DecodeKey(std::span<const std::uint8_t> pending,
     return NeedMore();
   }
   if (pending[0] != kEscapeByte) {
-    return Decoded(CharacterKey(pending[0]), 1);
+    return DecodeCharacter(pending, inputIdle);
   }
   const KeySequence* longest = nullptr;
   bool longerMayFollow = false;
@@ -224,6 +282,9 @@ KeyDecodeResult DecodeKey(std::span<const std::uint8_t> pending,
     case 'O':
       return DecodeSingleShift(pending, inputIdle);
     default:
+      if (const auto altKey = AltScanCode(pending[1])) {
+        return Decoded(ScanKey(*altKey), 2);
+      }
       return LoneEscape();
   }
 }

@@ -131,10 +131,6 @@ void EnterCanvasScreen() {
   ShowCanvasScreen();
 }
 
-void LeaveCanvasScreen() {
-  HideCanvasScreen();
-}
-
 void RestoreTerminal() {
   HideCanvasScreen();
   UndoKeyMode();

@@ -19,9 +19,8 @@ struct TerminalSetup {
 // the normal process exit restore the terminal. Called once, before any other function here.
 void OpenTerminalState(const TerminalSetup& setup);
 
-// The display side: the canvas screen (alternate screen, no cursor) and back.
+// The canvas screen (alternate screen, no cursor) with the key mode; RestoreTerminal leaves it.
 void EnterCanvasScreen();
-void LeaveCanvasScreen();
 
 // Everything back as the user had it: the user's screen and cursor, and the saved settings.
 void RestoreTerminal();

@@ -88,7 +88,7 @@ KeyText ReadKey(Screen& screen) {
 KeyText WaitForKey(Screen& screen) {
   screen.console.Show(screen.canvas, ShowMoment::BeforeKeyWait);
   for (;;) {
-    const KeyText key = screen.console.ReadKey();
+    const KeyText key = ReadKey(screen);
     if (!key.empty() || key.endOfInput) {
       return key;
     }

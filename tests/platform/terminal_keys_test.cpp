@@ -70,11 +70,64 @@ TEST(TerminalKeys, EscapeWaitsForMoreThenIsTheEscapeKeyWhenNothingFollows) {
 }
 
 TEST(TerminalKeys, EscapeBeforeAnOrdinaryCharacterIsTheEscapeKeyAlone) {
-  const auto pending = Bytes("\x1bx");
-  const KeyDecodeResult result = DecodeKey(pending, {}, false);
-  EXPECT_EQ(result.consumedBytes, 1u);
-  ASSERT_EQ(result.key.length, 1);
-  EXPECT_EQ(result.key.bytes[0], 27);
+  for (const std::string sequence : {"\x1b-", "\x1b ", "\x1b\x1b"}) {
+    SCOPED_TRACE(sequence.substr(1));
+    const auto pending = Bytes(sequence);
+    const KeyDecodeResult result = DecodeKey(pending, {}, false);
+    EXPECT_EQ(result.consumedBytes, 1u);
+    ASSERT_EQ(result.key.length, 1);
+    EXPECT_EQ(result.key.bytes[0], 27);
+  }
+}
+
+TEST(TerminalKeys, AltWithALetterOrDigitIsOnePressWithItsScanCode) {
+  const struct {
+    const char* sequence;
+    std::uint8_t scanCode;
+  } cases[] = {{"\x1bq", 0x10},
+               {"\x1bx", 0x2D},
+               {"\x1b"
+                "A",
+                0x1E},
+               {"\x1bl", 0x26},
+               {"\x1bm", 0x32},
+               {"\x1b"
+                "1",
+                0x78},
+               {"\x1b"
+                "9",
+                0x80},
+               {"\x1b"
+                "0",
+                0x81}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sequence + 1);
+    const auto pending = Bytes(c.sequence);
+    const KeyDecodeResult result = DecodeKey(pending, {}, false);
+    EXPECT_EQ(result.consumedBytes, 2u);
+    ASSERT_EQ(result.key.length, 2);
+    EXPECT_EQ(result.key.bytes[0], 0);
+    EXPECT_EQ(result.key.bytes[1], c.scanCode);
+  }
+}
+
+TEST(TerminalKeys, AUtf8CharacterIsOnePress) {
+  const struct {
+    const char* bytes;
+    std::uint8_t code;  // Latin-1 where it fits a byte, '?' beyond
+  } cases[] = {{"\xC3\xA9", 0xE9}, {"\xE2\x82\xAC", '?'}, {"\xF0\x9F\x98\x80", '?'}};
+  for (const auto& c : cases) {
+    const std::string character = c.bytes;
+    const auto pending = Bytes(character + "b");
+    const KeyDecodeResult result = DecodeKey(pending, {}, false);
+    EXPECT_EQ(result.consumedBytes, character.size());
+    ASSERT_EQ(result.key.length, 1);
+    EXPECT_EQ(result.key.bytes[0], c.code);
+    // Its first bytes alone wait for the rest, and stand alone once the input is idle.
+    const auto partial = Bytes(character.substr(0, 1));
+    EXPECT_TRUE(DecodeKey(partial, {}, false).needsMoreBytes);
+    EXPECT_EQ(DecodeKey(partial, {}, true).consumedBytes, 1u);
+  }
 }
 
 TEST(TerminalKeys, UnknownCompleteSequenceIsConsumedAsNoKey) {
