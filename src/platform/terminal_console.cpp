@@ -272,8 +272,8 @@ void TerminalConsole::Draw(const ScreenCanvas& canvas) {
   }
   bytes += FrameUpdate(shown_, next, caps_.cursorMoves);
   if (!bytes.empty()) {
-    WriteAllOrGiveUp(kOutput,
-                     bytes);  // one write for the whole frame, as far as the terminal takes it
+    // One write for the whole frame, as far as the terminal takes it.
+    WriteAllOrGiveUp(kOutput, bytes);
   }
   shown_ = std::move(next);
   if (!lastCanvas_) {

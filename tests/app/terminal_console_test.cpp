@@ -119,6 +119,40 @@ TEST(TerminalConsole, ThirteenthIconShowsTheReportAndEndsOnlyAfterAKey) {
   EXPECT_EQ(NamesIn(dir.path()).size(), 13u);  // no font file, no temporary file
 }
 
+// Keys typed before the report's prompt are dropped: only a key pressed after it ends the wait.
+TEST(TerminalConsole, KeysTypedBeforeTheReportDoNotEndItsWait) {
+  TempDir dir;
+  WriteRefusedBmp(dir / "a.bmp");  // first in order: its wait comes before the twelve icons
+  for (int i = 0; i < 12; ++i) {
+    WriteFile(dir / ("icon" + std::to_string(10 + i) + ".bmp"),
+              BuildIconBmp(DistinctPicture(static_cast<std::uint8_t>(i))));
+  }
+  PtyRun run(dir.path());
+  ASSERT_TRUE(run.WaitForText(kNotWindowsBmp));
+  run.Send("ab");  // "a" ends the refusal's wait; "b" is still waiting when the report comes
+  ASSERT_TRUE(run.WaitForText(kPrompt));
+  EXPECT_FALSE(run.WaitForExit(kStillWaiting));
+  run.Send(" ");
+  ASSERT_TRUE(run.WaitForExit());
+  EXPECT_EQ(run.exitStatus(), 5);
+  ExpectTerminalHandedBack(run);
+}
+
+TEST(TerminalConsole, ResizeRedrawsTheCanvasForTheNewSize) {
+  TempDir dir;
+  WriteRefusedBmp(dir / "a.bmp");
+  PtyRun run(dir.path());
+  ASSERT_TRUE(run.WaitForText(kNotWindowsBmp));
+  ASSERT_EQ(run.screen().Row(1), kProblem);
+  run.Resize(40, 10);
+  EXPECT_TRUE(run.WaitUntil([&] { return run.screen().Row(1) == kProblem.substr(0, 40); }))
+      << run.screen().Row(1);
+  EXPECT_EQ(run.screen().Row(2), kNotWindowsBmp.substr(0, 40));
+  run.Send("x");
+  ASSERT_TRUE(run.WaitForExit());
+  EXPECT_EQ(run.exitStatus(), 0);
+}
+
 TEST(TerminalConsole, EndingSignalDuringAWaitRestoresTheTerminalAndEndsByTheSignal) {
   struct Case {
     const char* name;

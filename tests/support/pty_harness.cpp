@@ -447,6 +447,13 @@ void PtyRun::Signal(int number) {
   kill(child_, number);
 }
 
+void PtyRun::Resize(int columns, int rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
 termios PtyRun::SettingsNow() const {
   termios now{};
   tcgetattr(master_, &now);

@@ -86,6 +86,9 @@ class PtyRun {
 
   void Send(std::string_view bytes);
   void Signal(int number);
+  // Gives the terminal a new size, as a user resizing the window does (the program's process
+  // group then gets SIGWINCH from the kernel). The emulation keeps its own size.
+  void Resize(int columns, int rows);
 
   const TerminalEmulator& screen() const { return screen_; }
   const std::string& terminalBytes() const { return terminalBytes_; }
