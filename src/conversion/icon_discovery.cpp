@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fileio/dos_text.h"
 #include "platform/directory.h"
 
 namespace zarn {
@@ -12,15 +13,6 @@ namespace zarn {
 namespace {
 
 constexpr std::string_view kIconExtension = "bmp";
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    const auto lower = [](char c) {
-      return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    };
-    return lower(x) == lower(y);
-  });
-}
 
 // Byte order of unsigned values, as the entries are compared.
 bool Greater(const IconName& a, const IconName& b) {
@@ -68,7 +60,7 @@ IconName MakeIconName(std::string_view name) {
 bool HasIconExtension(std::string_view hostName) {
   const std::size_t dot = hostName.rfind('.');
   return dot != std::string_view::npos &&
-         EqualsIgnoringAsciiCase(hostName.substr(dot + 1), kIconExtension);
+         EqualIgnoringAsciiCase(hostName.substr(dot + 1), kIconExtension);
 }
 
 std::int16_t CollectIconNames(IconNameList& list, DosDirectory& directory) {

@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "fileio/dos_text.h"
+
 namespace zarn {
 namespace {
 
@@ -20,29 +22,9 @@ bool IsShortNameChar(unsigned char c) {
   return std::string_view("!#$%&'()-@^_`{}~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-char ToUpper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool AllShortNameChars(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
                      [](char c) { return IsShortNameChar(static_cast<unsigned char>(c)); });
-}
-
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  std::transform(upper.begin(), upper.end(), upper.begin(), ToUpper);
-  return upper;
-}
-
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  const std::size_t last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
-}
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return ToUpper(x) == ToUpper(y); });
 }
 
 // A name that no entry of a directory can have would open something else, or something
@@ -72,7 +54,7 @@ AliasParts AliasPartsOf(std::string_view hostName) {
       break;
     }
     if (IsShortNameChar(static_cast<unsigned char>(c))) {
-      parts.stem += ToUpper(c);
+      parts.stem += AsciiUpper(c);
       inInvalidRun = false;
     } else if (c != ' ' && c != '.' && !inInvalidRun) {
       parts.stem += '_';
@@ -88,7 +70,7 @@ AliasParts AliasPartsOf(std::string_view hostName) {
         break;
       }
       if (IsShortNameChar(static_cast<unsigned char>(c))) {
-        parts.extension += ToUpper(c);
+        parts.extension += AsciiUpper(c);
       }
     }
   }

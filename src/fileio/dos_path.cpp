@@ -3,6 +3,8 @@
 #include <array>
 #include <optional>
 
+#include "fileio/dos_text.h"
+
 namespace zarn {
 namespace {
 
@@ -12,10 +14,6 @@ constexpr std::size_t kDeviceWordChars = 4;
 constexpr std::array<std::string_view, 9> kDeviceWords = {"KYBD", "SCRN", "CONS", "COM1", "COM2",
                                                           "LPT1", "LPT2", "LPT3", "PIPE"};
 constexpr std::string_view kForbiddenChars = "\"+,:;<=>[]|";
-
-char ToUpper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool IsLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -30,20 +28,11 @@ bool NamesDevice(std::string_view name) {
     return false;
   }
   for (const std::string_view word : kDeviceWords) {
-    bool same = true;
-    for (std::size_t i = 0; i < kDeviceWordChars; ++i) {
-      same = same && ToUpper(name[i]) == word[i];
-    }
-    if (same) {
+    if (EqualIgnoringAsciiCase(name.substr(0, kDeviceWordChars), word)) {
       return true;
     }
   }
   return false;
-}
-
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  const std::size_t last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
 }
 
 // A part as DOS takes it: a dot before the ninth character of a long part without one, the
@@ -122,7 +111,7 @@ DosPath MakeFullDosPath(std::string_view name) {
   }
   std::string upper(WithoutTrailingBlanks(name));
   for (char& c : upper) {
-    c = ToUpper(c);
+    c = AsciiUpper(c);
   }
   std::string_view rest = upper;
   if (rest.size() >= 2 && IsLetter(rest[0]) && rest[1] == ':') {
