@@ -108,6 +108,14 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then
   shm_times="$(ms "$(mean_of "$scratch"/out/shm.csv 1)") / $(ms "$(mean_of "$scratch"/out/shm.csv 2)") ms"
 fi
 
+# At a terminal the canvas is drawn as well. script(1) gives the runs a pseudo-terminal; it has
+# start-up delays of its own, so the 200 runs are timed inside one script session.
+cd "$scratch"/icons
+echo "== twelve icons at a pseudo-terminal (the canvas shown), 200 runs"
+LC_ALL=C.UTF-8 script -qec "bash -c 'start=\$(date +%s%N); for i in \$(seq 200); do $bin; done;
+  echo \$(( (\$(date +%s%N) - start) / 200 )) > $scratch/out/tty.ns'" /dev/null >/dev/null
+tty_mean=$(calc %.6f "$(cat "$scratch"/out/tty.ns) / 1000000000")
+
 cd "$scratch"/worst
 echo "== worst header"
 hyperfine -N --output=pipe --warmup 3 --min-runs 20 --export-csv "$scratch"/out/worst.csv \
@@ -150,6 +158,8 @@ table() {
   printf '%-44s %-26s %-14s %s\n' "twelve icons: system calls" "$run_calls" "<= 150" \
     "$(verdict "$run_calls <= 150")"
   printf '%-44s %-26s %-14s %s\n' "twelve icons: peak resident size" "$run_rss KiB" "" ""
+  printf '%-44s %-26s %-14s %s\n' "twelve icons at a terminal, mean" \
+    "$(ms "$tty_mean") ms (piped $(ms "$run_mean") ms)" "" ""
   printf '%-44s %-26s %-14s %s\n' "worst header: time" "$(ms "$worst_mean") ms" "< 200 ms" \
     "$(verdict "$worst_mean < 0.2")"
   printf '%-44s %-26s %-14s %s\n' "worst header: system calls, peak resident" \
