@@ -4,10 +4,10 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config git clang-format
   libgtest-dev libbenchmark-dev libncurses-dev
   clang libclang-rt-14-dev
-  hyperfine strace time tmux
+  hyperfine strace time
 )
 
 missing=()

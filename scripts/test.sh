@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+echo "== formatting"
+scripts/format.sh --check
 for preset in default sanitize; do
   echo "== $preset build"
   scripts/build.sh "$preset"
