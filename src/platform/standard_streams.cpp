@@ -33,4 +33,23 @@ void WriteAllOrGiveUp(int descriptor, std::string_view bytes) {
   }
 }
 
+KeyText ReadByteAsKey(int descriptor, const std::function<void()>& onInterrupted) {
+  KeyText key;
+  for (;;) {
+    const ssize_t got = read(descriptor, key.bytes.data(), 1);
+    if (got == 1) {
+      key.length = 1;
+      return key;
+    }
+    if (got < 0 && errno == EINTR) {
+      if (onInterrupted) {
+        onInterrupted();
+      }
+      continue;
+    }
+    key.endOfInput = true;
+    return key;
+  }
+}
+
 }  // namespace zarn::platform

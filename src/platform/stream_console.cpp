@@ -22,19 +22,7 @@ void StreamConsole::WriteOutput(std::string_view bytes) {
 }
 
 KeyText StreamConsole::ReadKey() {
-  KeyText key;
-  for (;;) {
-    const ssize_t got = read(kStandardInput, key.bytes.data(), 1);
-    if (got == 1) {
-      key.length = 1;
-      return key;
-    }
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    key.endOfInput = true;
-    return key;
-  }
+  return ReadByteAsKey(kStandardInput);
 }
 
 void IgnoreBrokenPipeSignal() {

@@ -127,20 +127,7 @@ KeyText TerminalConsole::ReadKey() {
 }
 
 KeyText TerminalConsole::ReadStreamByte() {
-  KeyText key;
-  for (;;) {
-    const ssize_t got = read(kInput, key.bytes.data(), 1);
-    if (got == 1) {
-      key.length = 1;
-      return key;
-    }
-    if (got < 0 && errno == EINTR) {
-      RedrawIfAsked();
-      continue;
-    }
-    key.endOfInput = true;
-    return key;
-  }
+  return ReadByteAsKey(kInput, [this] { RedrawIfAsked(); });
 }
 
 bool TerminalConsole::TakeInput(milliseconds timeout) {
