@@ -1,8 +1,5 @@
 #include "platform/stream_console.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <csignal>
 
 #include "platform/standard_streams.h"
