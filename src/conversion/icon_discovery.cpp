@@ -58,8 +58,10 @@ IconName MakeIconName(std::string_view name) {
 }
 
 bool HasIconExtension(std::string_view hostName) {
+  // A leading dot marks a hidden file and starts no extension: ".bmp" is the hidden file "bmp",
+  // as the DOS name mapping sees it too.
   const std::size_t dot = hostName.rfind('.');
-  return dot != std::string_view::npos &&
+  return dot != std::string_view::npos && dot != 0 &&
          EqualIgnoringAsciiCase(hostName.substr(dot + 1), kIconExtension);
 }
 

@@ -49,8 +49,8 @@ TEST(HostileDirectory, NamesNoDosDirectoryHoldsBecomeAliasesAndConvert) {
       "\xff\xfe\x80.bmp",  // not UTF-8
       "*.bmp",             // a wildcard
       "line\nbreak.BMP",
-      ".bmp",
-      "PLAIN.BMP",  // a short name as it stands
+      ".hidden name.bmp",  // a dot file with a name part
+      "PLAIN.BMP",         // a short name as it stands
   };
   ASSERT_EQ(iconNames.size(), 12u);
   TempDir dir;
@@ -60,6 +60,8 @@ TEST(HostileDirectory, NamesNoDosDirectoryHoldsBecomeAliasesAndConvert) {
     testing::WriteFile(dir / iconNames[i], testing::BuildIconBmp(pictureOf[iconNames[i]]));
   }
   fs::create_symlink("X.BMP", dir / "X.BMP");  // a loop: not a file, not collected
+  // The hidden file "bmp": a leading dot starts no extension, so it is no icon.
+  testing::WriteFile(dir / ".bmp", testing::BuildIconBmp(testing::DistinctPicture(99)));
   fs::create_directory(dir / "D.BMP");
   ASSERT_EQ(mkfifo((dir / "F.BMP").c_str(), 0644), 0);  // never opened, so never blocks
   const std::set<std::string> before = Entries(dir.path());

@@ -54,7 +54,7 @@ std::set<std::string> CollectedHostNames(const TempDir& dir) {
 TEST(CollectIconNames, FindsRegularFilesAndLinksToThemWithABmpExtensionInAnyCase) {
   TempDir dir;
   for (const char* name : {"a.bmp", "B.BMP", "c.Bmp", ".hidden.bmp", "two.dots.bmp", "read.bmp",
-                           "notes.txt", "bmp", "x.bmpx", "x.bm", "bmp.txt"}) {
+                           "notes.txt", "bmp", ".bmp", ".BMP", "x.bmpx", "x.bm", "bmp.txt"}) {
     Touch(dir / name);
   }
   chmod((dir / "read.bmp").c_str(), 0444);
