@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "errors/error.h"
+#include "support/child_process.h"
 #include "support/raised_by.h"
 
 namespace zarn::testing {
@@ -27,34 +28,6 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
 inline std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// What a child reports through its exit status.
-inline constexpr int kChildSucceeded = 0;
-inline constexpr int kChildCannotSetUp = 250;  // the test skips
-inline constexpr int kChildWrongResult = 251;
-
-// Runs body in a forked child and returns its exit status: the body's own result, the number
-// of an error it raised, or 128 + the signal that ended it. Nothing of the child's state
-// (user, mounts, limits) reaches the test process.
-inline int RunInChild(const std::function<int()>& body) {
-  const pid_t child = fork();
-  if (child == 0) {
-    int status = kChildWrongResult;
-    try {
-      status = body();
-    } catch (const ZarnError& error) {
-      status = static_cast<int>(error.number);
-    } catch (...) {
-      status = kChildWrongResult;
-    }
-    _exit(status);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) {
-    return kChildCannotSetUp;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 inline constexpr uid_t kNobody = 65534;

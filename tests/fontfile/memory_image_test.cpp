@@ -21,6 +21,7 @@
 #include "fontfile/icon_tables.h"
 #include "platform/atomic_file.h"
 #include "platform/pending_file.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace zarn {
@@ -28,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using testing::RunInChild;
 using testing::ScopedWorkingDirectory;
 using testing::TempDir;
 
@@ -74,23 +76,6 @@ std::optional<ErrorNumber> SaveError(std::string_view name, const Bytes& data,
     return error.number;
   }
   return std::nullopt;
-}
-
-// Runs body in a forked child, whose limits and signal settings then die with it; returns the
-// child's exit status, or -signal when a signal ended it.
-int RunInChild(const std::function<int()>& body) {
-  const pid_t child = fork();
-  if (child == 0) {
-    int status = 255;
-    try {
-      status = body();
-    } catch (...) {
-    }
-    _exit(status);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
 int ErrorStatus(const std::optional<ErrorNumber>& error) {

@@ -1,0 +1,42 @@
+// Running a piece of a test in a forked child, so that what it changes about the process (user,
+// mounts, limits, signal settings) dies with the child.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "errors/error.h"
+
+namespace zarn::testing {
+
+// What a child reports through its exit status.
+inline constexpr int kChildSucceeded = 0;
+inline constexpr int kChildCannotSetUp = 250;  // the test skips
+inline constexpr int kChildWrongResult = 251;
+
+// Runs body in a forked child and returns its exit status: the body's own result, the number
+// of an error it raised, or 128 + the signal that ended it. Nothing of the child's state
+// (user, mounts, limits) reaches the test process.
+inline int RunInChild(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    int status = kChildWrongResult;
+    try {
+      status = body();
+    } catch (const ZarnError& error) {
+      status = static_cast<int>(error.number);
+    } catch (...) {
+      status = kChildWrongResult;
+    }
+    _exit(status);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) {
+    return kChildCannotSetUp;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace zarn::testing
