@@ -15,7 +15,7 @@
 #include "conversion/bitmap_loader.h"
 #include "fileio/byte_file.h"
 #include "fontfile/icon_tables.h"
-#include "platform/stream_console.h"
+#include "platform/streams/stream_console.h"
 #include "screen/blocks.h"
 #include "screen/canvas.h"
 #include "screen/screen.h"

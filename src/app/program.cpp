@@ -3,14 +3,14 @@
 #include <new>
 #include <string>
 
+#include "app/fatal_report.h"
 #include "conversion/conversion_run.h"
 #include "errors/error.h"
-#include "errors/fatal_report.h"
 #include "fileio/byte_file.h"
-#include "platform/atomic_file.h"
-#include "platform/console_factory.h"
-#include "platform/standard_streams.h"
-#include "platform/stream_console.h"
+#include "platform/files/atomic_file.h"
+#include "platform/process/console_factory.h"
+#include "platform/streams/standard_streams.h"
+#include "platform/streams/stream_console.h"
 #include "screen/screen.h"
 
 namespace zarn {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fileio/dos_text.h"
-#include "platform/directory.h"
+#include "platform/files/directory.h"
 
 namespace zarn {
 

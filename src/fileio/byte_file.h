@@ -10,7 +10,7 @@
 
 #include "errors/error.h"
 #include "fileio/dos_names.h"
-#include "platform/host_file.h"
+#include "platform/files/host_file.h"
 
 namespace zarn {
 

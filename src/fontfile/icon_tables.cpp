@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
 namespace zarn {
 

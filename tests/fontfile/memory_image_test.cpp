@@ -19,8 +19,8 @@
 #include <gtest/gtest.h>
 
 #include "fontfile/icon_tables.h"
-#include "platform/atomic_file.h"
-#include "platform/pending_file.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/pending_file.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 

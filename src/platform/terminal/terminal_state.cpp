@@ -1,4 +1,4 @@
-#include "platform/terminal_state.h"
+#include "platform/terminal/terminal_state.h"
 
 #include <termios.h>
 #include <unistd.h>
@@ -35,6 +35,7 @@ struct TerminalStateStorage {
 };
 
 TerminalStateStorage state;
+volatile std::sig_atomic_t redrawRequested = 0;
 
 PreparedBytes Prepare(std::string_view text) {
   PreparedBytes prepared;
@@ -158,6 +159,18 @@ void ResumeTerminalFromSignalHandler() noexcept {
   if (state.outputDescriptor >= 0 && state.canvasShown != 0) {
     WriteAllSafely(state.outputDescriptor, state.enterCanvas);
   }
+}
+
+void RequestRedrawFromSignalHandler() noexcept {
+  redrawRequested = 1;
+}
+
+bool TakeRedrawRequest() noexcept {
+  if (redrawRequested == 0) {
+    return false;
+  }
+  redrawRequested = 0;
+  return true;
 }
 
 }  // namespace zarn::platform

@@ -1,4 +1,4 @@
-#include "platform/pending_file.h"
+#include "platform/files/pending_file.h"
 
 #include <limits.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/host_errors.h"
-#include "platform/pending_file.h"
+#include "platform/files/host_errors.h"
+#include "platform/files/pending_file.h"
 
 namespace zarn::platform {
 namespace {

@@ -32,4 +32,10 @@ void RestoreTerminalFromSignalHandler() noexcept;
 // clears it: the caller redraws).
 void ResumeTerminalFromSignalHandler() noexcept;
 
+// A resize or a resume asks for the canvas to be drawn anew; the console takes the request at
+// its next chance. The request is async-signal-safe.
+void RequestRedrawFromSignalHandler() noexcept;
+// Whether a redraw was asked for since the last call.
+bool TakeRedrawRequest() noexcept;
+
 }  // namespace zarn::platform

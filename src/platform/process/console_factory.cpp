@@ -1,10 +1,10 @@
-#include "platform/console_factory.h"
+#include "platform/process/console_factory.h"
 
 #include <unistd.h>
 
-#include "platform/signals.h"
-#include "platform/stream_console.h"
-#include "platform/terminal_console.h"
+#include "platform/process/signals.h"
+#include "platform/streams/stream_console.h"
+#include "platform/terminal/terminal_console.h"
 
 namespace zarn::platform {
 
@@ -14,7 +14,9 @@ std::unique_ptr<ConsolePort> OpenHostConsole() {
   if (!sides.inputIsTerminal && !sides.outputIsTerminal) {
     return std::make_unique<StreamConsole>();
   }
-  return std::make_unique<TerminalConsole>(sides);
+  auto console = std::make_unique<TerminalConsole>(sides);
+  InstallTerminalSignalHandlers();
+  return console;
 }
 
 }  // namespace zarn::platform

@@ -11,7 +11,4 @@ void InstallEndingSignalHandlers();
 // both SIGCONT and SIGWINCH ask for the canvas to be drawn anew.
 void InstallTerminalSignalHandlers();
 
-// Whether a redraw was asked for since the last call.
-bool TakeRedrawRequest();
-
 }  // namespace zarn::platform

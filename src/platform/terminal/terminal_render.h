@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_cell_symbols.h"
+#include "platform/terminal/terminal_cell_symbols.h"
 #include "screen/canvas.h"
 
 namespace zarn::platform {

@@ -1,8 +1,8 @@
-#include "platform/stream_console.h"
+#include "platform/streams/stream_console.h"
 
 #include <csignal>
 
-#include "platform/standard_streams.h"
+#include "platform/streams/standard_streams.h"
 
 namespace zarn::platform {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/terminal_caps.h"
-#include "platform/terminal_render.h"
+#include "platform/terminal/terminal_caps.h"
+#include "platform/terminal/terminal_render.h"
 #include "screen/console_port.h"
 
 namespace zarn::platform {

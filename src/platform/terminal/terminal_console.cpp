@@ -1,4 +1,4 @@
-#include "platform/terminal_console.h"
+#include "platform/terminal/terminal_console.h"
 
 #include <langinfo.h>
 #include <locale.h>
@@ -16,9 +16,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/signals.h"
-#include "platform/standard_streams.h"
-#include "platform/terminal_state.h"
+#include "platform/streams/standard_streams.h"
+#include "platform/terminal/terminal_state.h"
 
 namespace zarn::platform {
 
@@ -111,7 +110,6 @@ TerminalConsole::TerminalConsole(TerminalSides sides)
   OpenTerminalState(TerminalSetup{sides.inputIsTerminal ? kInput : -1,
                                   sides.outputIsTerminal ? kOutput : -1, caps_.enterCanvas,
                                   caps_.leaveCanvas});
-  InstallTerminalSignalHandlers();
 }
 
 TerminalConsole::~TerminalConsole() {

@@ -1,11 +1,11 @@
-#include "platform/terminal_render.h"
+#include "platform/terminal/terminal_render.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/terminal_cell_symbols.h"
+#include "platform/terminal/terminal_cell_symbols.h"
 #include "screen/glyphs.h"
 
 namespace zarn::platform {

@@ -1,4 +1,4 @@
-#include "platform/terminal_cell_symbols.h"
+#include "platform/terminal/terminal_cell_symbols.h"
 
 #include <cstdint>
 #include <string_view>

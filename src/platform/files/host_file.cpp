@@ -1,4 +1,4 @@
-#include "platform/host_file.h"
+#include "platform/files/host_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/host_errors.h"
+#include "platform/files/host_errors.h"
 
 namespace zarn::platform {
 namespace {

@@ -1,18 +1,16 @@
-#include "platform/signals.h"
+#include "platform/process/signals.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 
-#include "platform/pending_file.h"
-#include "platform/terminal_state.h"
+#include "platform/files/pending_file.h"
+#include "platform/terminal/terminal_state.h"
 
 namespace zarn::platform {
 
 namespace {
-
-volatile std::sig_atomic_t redrawRequested = 0;
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
@@ -57,11 +55,11 @@ void StopOnSignal(int number) {
 
 void ResumeOnSignal(int) {
   ResumeTerminalFromSignalHandler();
-  redrawRequested = 1;
+  RequestRedrawFromSignalHandler();
 }
 
 void RequestRedraw(int) {
-  redrawRequested = 1;
+  RequestRedrawFromSignalHandler();
 }
 
 bool Ignored(int number) {
@@ -86,14 +84,6 @@ void InstallTerminalSignalHandlers() {
   }
   Install(SIGCONT, ResumeOnSignal);
   Install(SIGWINCH, RequestRedraw);
-}
-
-bool TakeRedrawRequest() {
-  if (redrawRequested == 0) {
-    return false;
-  }
-  redrawRequested = 0;
-  return true;
 }
 
 }  // namespace zarn::platform

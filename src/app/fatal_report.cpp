@@ -1,4 +1,4 @@
-#include "errors/fatal_report.h"
+#include "app/fatal_report.h"
 
 #include <string_view>
 
