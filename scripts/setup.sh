@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev libncurses-dev
   clang libclang-rt-14-dev
   hyperfine strace time
+  g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine64 wine
 )
 
 missing=()

@@ -1,0 +1,34 @@
+#include "platform/streams/stream_console.h"
+
+#include "platform/streams/standard_streams.h"
+
+namespace zarn::platform {
+
+namespace {
+
+constexpr int kStandardInput = 0;
+constexpr int kStandardOutput = 1;
+constexpr int kStandardError = 2;
+
+}  // namespace
+
+void StreamConsole::WriteOutput(std::string_view bytes) {
+  WriteAllOrGiveUp(kStandardOutput, bytes);
+}
+
+KeyText StreamConsole::ReadKey() {
+  return ReadByteAsKey(kStandardInput);
+}
+
+// A write to a pipe whose reader went away fails with ERROR_NO_DATA; there is no signal.
+void IgnoreBrokenPipeSignal() {}
+
+void WriteToStandardOutput(std::string_view bytes) {
+  WriteAllOrGiveUp(kStandardOutput, bytes);
+}
+
+void WriteToStandardError(std::string_view bytes) {
+  WriteAllOrGiveUp(kStandardError, bytes);
+}
+
+}  // namespace zarn::platform

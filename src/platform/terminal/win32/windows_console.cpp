@@ -1,0 +1,217 @@
+#include "platform/terminal/win32/windows_console.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/streams/standard_streams.h"
+#include "platform/terminal/win32/console_keys.h"
+#include "platform/terminal/win32/console_state.h"
+
+namespace zarn::platform {
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+constexpr int kInput = 0;
+constexpr int kOutput = 1;
+
+constexpr milliseconds kIdleTime{100};
+constexpr milliseconds kDiscardPause{200};
+constexpr milliseconds kProgressInterval{33};
+
+constexpr std::string_view kClearScreen = "\x1b[2J\x1b[H";
+
+std::vector<std::string> CursorMoves() {
+  std::vector<std::string> moves;
+  moves.reserve(kTextRows * kTextColumns);
+  for (int row = 1; row <= kTextRows; ++row) {
+    for (int column = 1; column <= kTextColumns; ++column) {
+      char move[16];
+      std::snprintf(move, sizeof move, "\x1b[%d;%dH", row, column);
+      moves.emplace_back(move);
+    }
+  }
+  return moves;
+}
+
+// The classic console's fonts have no braille patterns; Windows Terminal's have.
+CellSymbolSet SymbolsForConsole() {
+  const char* terminal = std::getenv("WT_SESSION");
+  return terminal != nullptr && *terminal != '\0' ? CellSymbolSet::Braille : CellSymbolSet::Ascii;
+}
+
+struct WindowSize {
+  int columns = kTextColumns;
+  int rows = kTextRows;
+};
+
+WindowSize CurrentWindowSize() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) {
+    return WindowSize{};
+  }
+  return WindowSize{info.srWindow.Right - info.srWindow.Left + 1,
+                    info.srWindow.Bottom - info.srWindow.Top + 1};
+}
+
+bool IsBlankRow(const ScreenCanvas& canvas, int row0) {
+  for (int k = 0; k < kCellSizePx; ++k) {
+    const std::size_t start = RowOffset(kCellSizePx * row0 + k);
+    if (std::any_of(canvas.image.begin() + static_cast<std::ptrdiff_t>(start),
+                    canvas.image.begin() + static_cast<std::ptrdiff_t>(start + kBytesPerPixelRow),
+                    [](std::uint8_t byte) { return byte != 0; })) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Before the canvas screen was entered (a failure at the very start) the text goes onto the
+// user's screen as plain lines, down to the last row that holds anything.
+std::string PlainLines(const ScreenCanvas& canvas, CellSymbolSet symbols) {
+  int lastRow0 = kTextRows - 1;
+  while (lastRow0 >= 0 && IsBlankRow(canvas, lastRow0)) {
+    --lastRow0;
+  }
+  const CellFrame cells = RenderCells(canvas, kTextColumns, lastRow0 + 1, symbols);
+  std::string bytes;
+  for (int row0 = 0; row0 < cells.rows; ++row0) {
+    std::string line;
+    for (int column0 = 0; column0 < cells.columns; ++column0) {
+      line += cells.cells[static_cast<std::size_t>(row0 * cells.columns + column0)];
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    bytes += line + "\r\n";
+  }
+  return bytes;
+}
+
+}  // namespace
+
+WindowsConsole::WindowsConsole(ConsoleSides sides) : sides_(sides), symbols_(SymbolsForConsole()) {
+  const bool virtualTerminal = OpenConsoleState(sides.inputIsConsole, sides.outputIsConsole);
+  if (!virtualTerminal) {
+    sides_.outputIsConsole = false;  // no sequences: the plain lines of a stream
+  }
+  cursorMoves_ = CursorMoves();
+}
+
+WindowsConsole::~WindowsConsole() {
+  RestoreConsole();
+}
+
+void WindowsConsole::WriteOutput(std::string_view bytes) {
+  WriteAllOrGiveUp(kOutput, bytes);
+}
+
+KeyText WindowsConsole::ReadKey() {
+  return sides_.inputIsConsole ? ReadConsoleKey() : ReadByteAsKey(kInput);
+}
+
+// Never waits: only the events already queued are looked at.
+KeyText WindowsConsole::ReadConsoleKey() {
+  if (redrawAsked_ && lastCanvas_) {
+    shown_ = CellFrame{};
+    Draw(*lastCanvas_);
+  }
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  for (;;) {
+    DWORD waiting = 0;
+    if (!GetNumberOfConsoleInputEvents(input, &waiting)) {
+      KeyText ended;
+      ended.endOfInput = true;  // the console is gone: no key will ever come
+      return ended;
+    }
+    if (waiting == 0) {
+      return KeyText{};
+    }
+    INPUT_RECORD record{};
+    DWORD read = 0;
+    if (!ReadConsoleInputW(input, &record, 1, &read) || read == 0) {
+      return KeyText{};
+    }
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+      redrawAsked_ = true;
+    } else if (record.EventType == KEY_EVENT) {
+      const KeyText key = KeyFromConsoleEvent(record.Event.KeyEvent);
+      if (!key.empty()) {
+        return key;
+      }
+    }
+  }
+}
+
+void WindowsConsole::IdleUntilInput() {
+  if (!sides_.inputIsConsole) {
+    return;  // a stream read blocks by itself
+  }
+  WaitForSingleObject(GetStdHandle(STD_INPUT_HANDLE), static_cast<DWORD>(kIdleTime.count()));
+}
+
+void WindowsConsole::PauseAndDiscardKeys() {
+  if (!sides_.inputIsConsole) {
+    return;
+  }
+  Sleep(static_cast<DWORD>(kDiscardPause.count()));
+  FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));
+}
+
+void WindowsConsole::EnterGraphics() {
+  if (!sides_.outputIsConsole || inGraphics_) {
+    return;
+  }
+  EnterConsoleCanvas();
+  inGraphics_ = true;
+  shown_ = CellFrame{};
+}
+
+void WindowsConsole::LeaveGraphics() {
+  RestoreConsole();
+  inGraphics_ = false;
+}
+
+void WindowsConsole::Show(const ScreenCanvas& canvas, ShowMoment moment) {
+  if (!sides_.outputIsConsole) {
+    return;
+  }
+  if (!inGraphics_) {
+    if (!lastCanvas_ || lastCanvas_->image != canvas.image) {
+      WriteAllOrGiveUp(kOutput, PlainLines(canvas, symbols_));
+      lastCanvas_ = std::make_unique<ScreenCanvas>(canvas);
+    }
+    return;
+  }
+  if (moment == ShowMoment::AfterIcon && steady_clock::now() - lastDraw_ < kProgressInterval) {
+    return;
+  }
+  Draw(canvas);
+}
+
+void WindowsConsole::Draw(const ScreenCanvas& canvas) {
+  redrawAsked_ = false;
+  const WindowSize window = CurrentWindowSize();
+  CellFrame next = RenderCells(canvas, window.columns, window.rows, symbols_);
+  std::string bytes;
+  if (shown_.cells.empty() || shown_.columns != next.columns || shown_.rows != next.rows) {
+    bytes = kClearScreen;
+    shown_ = CellFrame{next.columns, next.rows,
+                       std::vector<std::string>(next.cells.size(), std::string(1, ' '))};
+  }
+  bytes += FrameUpdate(shown_, next, cursorMoves_);
+  if (!bytes.empty()) {
+    WriteAllOrGiveUp(kOutput, bytes);
+  }
+  shown_ = std::move(next);
+  if (!lastCanvas_) {
+    lastCanvas_ = std::make_unique<ScreenCanvas>();
+  }
+  *lastCanvas_ = canvas;
+  lastDraw_ = steady_clock::now();
+}
+
+}  // namespace zarn::platform
