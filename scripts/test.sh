@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the normal build, then the same suite under ASan and UBSan.
+# Builds and runs every test: the normal build, then the same suite under ASan and UBSan, then
+# the Windows build under Wine against the normal one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -14,3 +15,5 @@ if [ -x fuzz/replay.sh ]; then
   echo "== fuzz corpora"
   fuzz/replay.sh
 fi
+echo "== windows programs under wine"
+scripts/test-windows.sh

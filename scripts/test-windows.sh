@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows programs and runs them under Wine in piped mode, each case beside the
+# Linux build on a copy of the same inputs: the exit status, the exact bytes of standard output,
+# the directory's names afterwards (no temporary file left) and every font file must be equal.
+#
+# A case is one line: `compare NAME PROGRAM SETUP INPUT [ARGUMENT...]`, where SETUP is a function
+# that fills the current directory and INPUT the bytes given on standard input. Another program
+# joins by adding its name to `programs` and its cases below.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+programs=(bmpzarn)
+
+echo "== windows build"
+scripts/build.sh windows >/dev/null
+for program in "${programs[@]}"; do
+  exe=build-windows/$program.exe
+  # Statically linked: nothing but the DLLs every Windows has.
+  extra=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' |
+    grep -viE '^(kernel32|msvcrt|user32|advapi32|bcrypt|ws2_32|shell32|ole32)\.dll$' || true)
+  if [ -n "$extra" ]; then
+    echo "FAIL: $exe needs DLLs that Windows does not have: $extra" >&2
+    exit 1
+  fi
+done
+for program in "${programs[@]}"; do
+  [ -x "build/$program" ] || scripts/build.sh default >/dev/null
+done
+
+scratch=$root/scratch/windows-tests
+export WINEPREFIX=$root/scratch/wine-prefix
+export WINEDEBUG=-all
+unset DISPLAY WAYLAND_DISPLAY
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "== making the Wine prefix in $WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  wineboot --init </dev/null >/dev/null 2>&1
+  wineserver --wait  # the prefix is complete once its server has saved it and gone
+fi
+# One Wine server for every case, gone a few seconds after the last one.
+wineserver -p 5 2>/dev/null || true  # or the one still running from before
+
+samples=$root/examples/icons
+good_icons=(checkers circle cross diamond smile square stripes triangle)
+
+no_icons() { echo "not an icon" >notes.txt; mkdir folder.bmp; }
+one_icon() { cp "$samples/smile.bmp" .; }
+icons() { # the first $1 icons, the samples over again under new names
+  local k
+  for ((k = 0; k < $1; k++)); do
+    cp "$samples/${good_icons[k % ${#good_icons[@]}]}.bmp" "icon$k.bmp"
+  done
+}
+twelve_icons() { icons 12; }
+thirteen_icons() { icons 13; }
+refused_between() {
+  cp "$samples/circle.bmp" a.bmp
+  cp "$samples/sixteen-colours.bmp" b.bmp
+  cp "$samples/cross.bmp" c.bmp
+}
+alias_names() {
+  cp "$samples/circle.bmp" "my favourite icon.bmp"
+  cp "$samples/cross.bmp" "my favourite other.bmp"
+  cp "$samples/smile.bmp" "a+b,c;d.bmp"
+  cp "$samples/square.bmp" "x.y.z.bmp"
+  cp "$samples/stripes.bmp" "Mixed.Bmp"
+  cp "$samples/diamond.bmp" "grün.bmp"
+  cp "$samples/triangle.bmp" "averyverylongname.BMP"
+}
+read_only_font() {
+  cp "$samples/circle.bmp" "$samples/cross.bmp" .
+  printf 'earlier big' >ZarnBig.fnt
+  printf 'earlier small' >ZarnSmal.fnt
+  chmod a-w ZarnBig.fnt
+}
+
+failures=0
+cases=0
+
+# Runs one side of a case in $1 (a fresh directory); leaves status, stdout and the listing there.
+run_side() {
+  local dir=$1 input=$2
+  shift 2
+  (
+    cd "$dir/files"
+    status=0
+    printf '%s' "$input" | "$@" >"$dir/stdout" 2>"$dir/stderr" || status=$?
+    echo "$status" >"$dir/status"
+    ls -A >"$dir/names"
+  )
+}
+
+compare() {
+  local name=$1 program=$2 setup=$3 input=$4
+  shift 4
+  local dir=$scratch/$name
+  rm -rf "$dir"
+  mkdir -p "$dir/linux/files" "$dir/windows/files"
+  (cd "$dir/linux/files" && "$setup")
+  cp -a "$dir/linux/files/." "$dir/windows/files/"
+  run_side "$dir/linux" "$input" "$root/build/$program" "$@"
+  run_side "$dir/windows" "$input" wine "$root/build-windows/$program.exe" "$@"
+  local problems=()
+  for part in status stdout names; do
+    cmp -s "$dir/linux/$part" "$dir/windows/$part" || problems+=("$part")
+  done
+  for font in "$dir"/linux/files/*.fnt; do
+    [ -e "$font" ] || continue
+    cmp -s "$font" "$dir/windows/files/${font##*/}" || problems+=("${font##*/}")
+  done
+  cases=$((cases + 1))
+  if [ ${#problems[@]} -eq 0 ]; then
+    echo "ok   $name (status $(cat "$dir/linux/status"))"
+  else
+    failures=$((failures + 1))
+    echo "FAIL $name: ${problems[*]} differ from the Linux build's (see $dir)"
+  fi
+}
+
+echo "== piped runs under Wine, against the Linux build"
+compare no-icons bmpzarn no_icons ""
+compare one-icon bmpzarn one_icon ""
+compare twelve-icons bmpzarn twelve_icons ""
+compare thirteen-icons bmpzarn thirteen_icons ""
+compare refused-between-good bmpzarn refused_between "x"
+compare refused-at-end-of-input bmpzarn refused_between ""
+compare alias-names bmpzarn alias_names ""
+compare read-only-font-file bmpzarn read_only_font ""
+compare help bmpzarn one_icon "" --help
+compare bad-argument bmpzarn one_icon "" --frobnicate
+
+echo "skipped under Wine: the console canvas and key reading need a real Windows console"
+echo "== $cases cases, $failures failed"
+[ "$failures" -eq 0 ]
