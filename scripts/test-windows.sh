@@ -79,13 +79,19 @@ failures=0
 cases=0
 
 # Runs one side of a case in $1 (a fresh directory); leaves status, stdout and the listing there.
+# At a console ($mode console) the input bytes are typed as keys whenever the program waits.
 run_side() {
   local dir=$1 input=$2
   shift 2
   (
     cd "$dir/files"
     status=0
-    printf '%s' "$input" | "$@" >"$dir/stdout" 2>"$dir/stderr" || status=$?
+    if [ "$mode" = console ]; then
+      "$root/scripts/pty-run.py" "$dir/stdout" "$input" "$@" </dev/null 2>"$dir/stderr" ||
+        status=$?
+    else
+      printf '%s' "$input" | "$@" >"$dir/stdout" 2>"$dir/stderr" || status=$?
+    fi
     echo "$status" >"$dir/status"
     ls -A >"$dir/names"
   )
@@ -101,8 +107,11 @@ compare() {
   cp -a "$dir/linux/files/." "$dir/windows/files/"
   run_side "$dir/linux" "$input" "$root/build/$program" "$@"
   run_side "$dir/windows" "$input" wine "$root/build-windows/$program.exe" "$@"
-  local problems=()
-  for part in status stdout names; do
+  local problems=() parts=(status stdout names)
+  # A console's bytes differ by design: each draws the canvas its own way, and Wine's console
+  # passes the program's sequences on re-wrapped into its own lines.
+  [ "$mode" = console ] && parts=(status names)
+  for part in "${parts[@]}"; do
     cmp -s "$dir/linux/$part" "$dir/windows/$part" || problems+=("$part")
   done
   for font in "$dir"/linux/files/*.fnt; do
@@ -119,6 +128,7 @@ compare() {
 }
 
 echo "== piped runs under Wine, against the Linux build"
+mode=pipe
 compare no-icons bmpzarn no_icons ""
 compare one-icon bmpzarn one_icon ""
 compare twelve-icons bmpzarn twelve_icons ""
@@ -130,6 +140,15 @@ compare read-only-font-file bmpzarn read_only_font ""
 compare help bmpzarn one_icon "" --help
 compare bad-argument bmpzarn one_icon "" --frobnicate
 
-echo "skipped under Wine: the console canvas and key reading need a real Windows console"
+# Wine gives a program started on a terminal a console of its own: the canvas, console input
+# events and Ctrl-C take the Windows console path. The font files then hold what the canvas
+# showed, on both sides.
+echo "== at a console (Wine's on a pseudo-terminal), against the Linux build at a terminal"
+mode=console
+compare console-refused-then-key bmpzarn refused_between "x"
+compare console-ctrl-c-at-key-wait bmpzarn refused_between $'\x03'
+
+echo "skipped under Wine: closing the console window, resizing it and the console's own font" \
+  "need a real Windows console"
 echo "== $cases cases, $failures failed"
 [ "$failures" -eq 0 ]
