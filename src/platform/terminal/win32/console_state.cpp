@@ -26,37 +26,49 @@ void WriteConsoleBytes(std::string_view bytes) {
   WriteFile(saved.output, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
+// Keys one by one without echo; processed input keeps Ctrl-C a control event, and window
+// input reports size changes.
+constexpr DWORD kKeyInputMode =
+    ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS;
+
+void ApplyModes() {
+  if (saved.input != nullptr && !inputChanged.exchange(true)) {
+    SetConsoleMode(saved.input, kKeyInputMode);
+  }
+  if (saved.output != nullptr && !outputChanged.exchange(true)) {
+    SetConsoleMode(saved.output, saved.outputMode | ENABLE_PROCESSED_OUTPUT |
+                                     ENABLE_VIRTUAL_TERMINAL_PROCESSING |
+                                     DISABLE_NEWLINE_AUTO_RETURN);
+    SetConsoleOutputCP(CP_UTF8);
+  }
+}
+
 }  // namespace
 
 bool OpenConsoleState(bool inputIsConsole, bool outputIsConsole) {
   if (inputIsConsole) {
-    saved.input = GetStdHandle(STD_INPUT_HANDLE);
-    if (GetConsoleMode(saved.input, &saved.inputMode)) {
-      // Processed input keeps Ctrl-C a control event; window input reports size changes.
-      inputChanged = SetConsoleMode(saved.input, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT |
-                                                     ENABLE_EXTENDED_FLAGS) != 0;
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (GetConsoleMode(input, &saved.inputMode)) {
+      saved.input = input;
     }
   }
-  if (!outputIsConsole) {
-    return false;
+  if (outputIsConsole) {
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    // Asked by setting it: a console before Windows 10 refuses the mode.
+    if (GetConsoleMode(output, &saved.outputMode) &&
+        SetConsoleMode(output, saved.outputMode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
+      SetConsoleMode(output, saved.outputMode);
+      saved.outputCodePage = GetConsoleOutputCP();
+      saved.output = output;
+    }
   }
-  saved.output = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (!GetConsoleMode(saved.output, &saved.outputMode)) {
-    return false;
-  }
-  saved.outputCodePage = GetConsoleOutputCP();
-  if (!SetConsoleMode(saved.output, saved.outputMode | ENABLE_PROCESSED_OUTPUT |
-                                        ENABLE_VIRTUAL_TERMINAL_PROCESSING |
-                                        DISABLE_NEWLINE_AUTO_RETURN)) {
-    return false;
-  }
-  SetConsoleOutputCP(CP_UTF8);
-  outputChanged = true;
-  return true;
+  ApplyModes();
+  return saved.output != nullptr;
 }
 
 void EnterConsoleCanvas() {
-  if (!outputChanged || canvasShown.exchange(true)) {
+  ApplyModes();
+  if (saved.output == nullptr || canvasShown.exchange(true)) {
     return;
   }
   WriteConsoleBytes(kEnterConsoleCanvas);

@@ -18,7 +18,7 @@ inline constexpr std::string_view kLeaveConsoleCanvas = "\x1b[?7h\x1b[?25h\x1b[?
 // is then left as it was, for plain lines. Called once, before any other function here.
 bool OpenConsoleState(bool inputIsConsole, bool outputIsConsole);
 
-// The canvas screen; RestoreConsole leaves it.
+// The canvas screen, with the modes set again if RestoreConsole had undone them.
 void EnterConsoleCanvas();
 
 // Everything back as the user had it. Safe to call again.
