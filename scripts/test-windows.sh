@@ -67,12 +67,18 @@ alias_names() {
   cp "$samples/stripes.bmp" "Mixed.Bmp"
   cp "$samples/diamond.bmp" "grün.bmp"
   cp "$samples/triangle.bmp" "averyverylongname.BMP"
+  cp "$samples/checkers.bmp" ".hidden.bmp"
+  cp "$samples/checkers.bmp" ".bmp" # the hidden file "bmp": no icon
 }
 read_only_font() {
   cp "$samples/circle.bmp" "$samples/cross.bmp" .
   printf 'earlier big' >ZarnBig.fnt
   printf 'earlier small' >ZarnSmal.fnt
   chmod a-w ZarnBig.fnt
+}
+font_is_directory() {
+  cp "$samples/circle.bmp" .
+  mkdir ZarnBig.fnt
 }
 
 failures=0
@@ -115,7 +121,7 @@ compare() {
     cmp -s "$dir/linux/$part" "$dir/windows/$part" || problems+=("$part")
   done
   for font in "$dir"/linux/files/*.fnt; do
-    [ -e "$font" ] || continue
+    [ -f "$font" ] || continue  # a directory in its place is compared by the names
     cmp -s "$font" "$dir/windows/files/${font##*/}" || problems+=("${font##*/}")
   done
   cases=$((cases + 1))
@@ -137,6 +143,7 @@ compare refused-between-good bmpzarn refused_between "x"
 compare refused-at-end-of-input bmpzarn refused_between ""
 compare alias-names bmpzarn alias_names ""
 compare read-only-font-file bmpzarn read_only_font ""
+compare font-file-is-a-directory bmpzarn font_is_directory ""
 compare help bmpzarn one_icon "" --help
 compare bad-argument bmpzarn one_icon "" --frobnicate
 
