@@ -115,7 +115,7 @@ KeyText WindowsConsole::ReadKey() {
 
 // Never waits: only the events already queued are looked at.
 KeyText WindowsConsole::ReadConsoleKey() {
-  if (redrawAsked_ && lastCanvas_) {
+  if (redrawAsked_ && inGraphics_ && lastCanvas_) {
     shown_ = CellFrame{};
     Draw(*lastCanvas_);
   }
