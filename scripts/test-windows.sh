@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows programs and runs them under Wine in piped mode, each case beside the
-# Linux build on a copy of the same inputs: the exit status, the exact bytes of standard output,
+# Cross-builds the Windows programs and runs them under Wine, each case beside the Linux build
+# (build/) on a copy of the same inputs: the exit status, the exact bytes of standard output,
 # the directory's names afterwards (no temporary file left) and every font file must be equal.
+# The piped cases come first; then a few at a console, where Wine's console on a pseudo-terminal
+# stands in for the Windows one and a pseudo-terminal for the Linux terminal.
 #
 # A case is one line: `compare NAME PROGRAM SETUP INPUT [ARGUMENT...]`, where SETUP is a function
-# that fills the current directory and INPUT the bytes given on standard input. Another program
-# joins by adding its name to `programs` and its cases below.
+# that fills the current directory and INPUT the bytes given on standard input (at a console,
+# the keys typed). Another program joins by adding its name to `programs` and its cases below.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
