@@ -40,8 +40,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot --init </dev/null >/dev/null 2>&1
   wineserver --wait  # the prefix is complete once its server has saved it and gone
 fi
-# One Wine server for every case, gone a few seconds after the last one.
-wineserver -p 5 2>/dev/null || true  # or the one still running from before
+# The Wine server and Wine's own services of this prefix stay up between the cases, and are
+# ended with the script.
+trap 'wineserver --kill 2>/dev/null || true' EXIT
 
 samples=$root/examples/icons
 good_icons=(checkers circle cross diamond smile square stripes triangle)
