@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_caps.h"
 
+#include <cstdlib>
 #include <string_view>
 
 #include "screen/canvas.h"
@@ -51,12 +52,28 @@ constexpr KeyCapability kKeyCapabilities[] = {
     {"kf12", scan::kF12},
 };
 
+// Loaded once per process: a second load would only replace the same description.
+bool LoadDescription(int descriptor) {
+  int status = 0;
+  static const bool described = setupterm(nullptr, descriptor, &status) == OK;
+  return described;
+}
+
 }  // namespace
 
+bool CanAddressCursor(int descriptor) {
+  const char* type = std::getenv("TERM");
+  if (type != nullptr && std::string_view(type) == "dumb") {
+    return false;  // even where the terminal database is missing
+  }
+  if (!LoadDescription(descriptor)) {
+    return true;  // an unknown type gets the common ANSI forms
+  }
+  return !Capability("cup", "", true).empty();
+}
+
 TerminalCapabilities LoadTerminalCapabilities(int descriptor) {
-  int status = 0;
-  // Loaded once per process: a second load would only replace the same description.
-  static const bool described = setupterm(nullptr, descriptor, &status) == OK;
+  const bool described = LoadDescription(descriptor);
 
   TerminalCapabilities caps;
   caps.enterCanvas = Capability("smcup", "\x1b[?1049h", described) +
