@@ -9,7 +9,7 @@ scratch=${1:-$PWD/scratch/samples}
 echo "== 1/4 checking the Debian packages the programs need"
 scripts/setup.sh programs
 echo "== 2/4 configuring the programs build in build-programs/"
-cmake --preset programs --log-level=WARNING
+cmake --preset programs --log-level=WARNING >/dev/null
 echo "== 3/4 building"
 cmake --build --preset programs -j "$(nproc)"
 echo "== 4/4 converting a copy of examples/icons in $scratch"
@@ -23,5 +23,5 @@ status=0
 echo
 echo "bmpzarn ended with status $status; the font files are in $scratch:"
 ls -l "$scratch"/*.fnt 2>/dev/null || echo "  (no font files were written)"
-echo "The program is $binary; to run it as plain 'bmpzarn', see \"Installing\" in README.md."
+echo "The program is $binary (README.md, \"Installing\", puts it on the PATH)."
 exit "$status"

@@ -31,6 +31,9 @@ std::string IconLine(const IconAccount& icon, std::size_t index) {
     line += "  refused: ";
     line += icon.refusal;
   }
+  if (!hasSlot) {
+    line += "  only twelve icons fit";
+  }
   return line + "\n";
 }
 

@@ -35,7 +35,7 @@ TEST(RunAccountText, AnIconPastTheTwelfthSlotHasNoSlotAndTheReportLineEnds) {
   account.reportLine = "Illegal function call in module BMP-ZARN at address 1234:0056";
   const std::string text = FormatRunAccount(account, "/d");
   EXPECT_NE(text.find("slot 12  I21.BMP       x\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\nno slot  I22.BMP       x\n"
+  EXPECT_NE(text.find("\nno slot  I22.BMP       x  only twelve icons fit\n"
                       "Illegal function call in module BMP-ZARN at address 1234:0056\n"),
             std::string::npos)
       << text;

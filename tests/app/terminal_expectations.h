@@ -34,6 +34,7 @@ inline std::vector<std::string> NumberedIconLines(int firstSlot, int count) {
     std::string line = SlotLine(slot, "ICON" + number + ".BMP", "icon" + number + ".bmp");
     if (slot > 12) {
       line.replace(0, 7, "no slot");
+      line += "  only twelve icons fit";
     }
     lines.push_back(line);
   }
