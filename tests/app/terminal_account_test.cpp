@@ -71,5 +71,31 @@ TEST(TerminalAccount, FatalErrorWithInputAtItsEndLeavesTheReportLine) {
   ExpectTerminalHandedBack(run, account);
 }
 
+// Where the terminal has no alternate screen, the canvas is cleared away, so that the account
+// does not land on top of it.
+TEST(TerminalAccount, WithoutAnAlternateScreenTheCanvasIsClearedBeforeTheAccount) {
+  TempDir types;
+  ASSERT_TRUE(CompileTerminalType(
+      types.path(),
+      "xterm-noalt|xterm without the alternate screen,\n\tsmcup@, rmcup@, use=xterm,\n"))
+      << "tic could not compile a terminal description";
+  TempDir dir;
+  WriteFile(dir / "icon.bmp", BuildIconBmp(DistinctPicture(4)));
+  PtyOptions options;
+  options.term = "xterm-noalt";
+  options.environment = {"TERMINFO=" + types.path().string()};
+  PtyRun run(dir.path(), options);
+  ASSERT_TRUE(run.WaitForExit());
+  EXPECT_EQ(run.exitStatus(), 0);
+  EXPECT_EQ(run.terminalBytes().find("\x1b[?1049"), std::string::npos);
+  const std::vector<std::string> rows = {SlotLine(1, "ICON.BMP", "icon.bmp"), DoneLine(dir.path())};
+  for (int row = 1; row <= run.screen().rows(); ++row) {
+    const auto at = static_cast<std::size_t>(row - 1);
+    EXPECT_EQ(run.screen().Row(row), at < rows.size() ? rows[at] : "") << "row " << row;
+  }
+  EXPECT_TRUE(run.screen().cursorVisible());
+  EXPECT_TRUE(SameTerminalSettings(run.settingsBefore(), run.SettingsNow()));
+}
+
 }  // namespace
 }  // namespace zarn::testing

@@ -307,12 +307,9 @@ TEST(TerminalConsole, CtrlSAndCtrlQEachEndOneWait) {
 // only turns each LF into CR LF), and no account; keys still come from the terminal.
 TEST(TerminalConsole, TerminalWithoutCursorAddressingGetsThePipedBytes) {
   TempDir types;
-  const std::filesystem::path source = types / "nocup.src";
-  std::ofstream(source)
-      << "nocup|a terminal without cursor addressing,\n\tam, cols#80, bel=^G, cr=\\r,\n";
-  const bool compiled =
-      std::system(("tic -o '" + types.path().string() + "' '" + source.string() + "' 2>/dev/null")
-                      .c_str()) == 0;
+  const bool compiled = CompileTerminalType(
+      types.path(),
+      "nocup|a terminal without cursor addressing,\n\tam, cols#80, bel=^G, cr=\\r,\n");
   const auto runIn = [](const TempDir& dir, PtyOptions options) {
     WriteRefusedBmp(dir / "a.bmp");
     WriteFile(dir / "icon.bmp", BuildIconBmp(DistinctPicture(3)));

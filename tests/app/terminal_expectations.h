@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +51,16 @@ inline std::string ReportLineShown(const PtyRun& run) {
 inline std::string DoneLine(const std::filesystem::path& directory) {
   return "--Done--  ZarnBig.fnt and ZarnSmal.fnt written in " +
          std::filesystem::canonical(directory).string();
+}
+
+// Compiles a terminal description (terminfo source) into directory, for a run with
+// TERMINFO=directory. False when tic cannot.
+inline bool CompileTerminalType(const std::filesystem::path& directory, std::string_view source) {
+  const std::filesystem::path file = directory / "type.src";
+  std::ofstream(file) << source;
+  return std::system(
+             ("tic -o '" + directory.string() + "' '" + file.string() + "' 2>/dev/null").c_str()) ==
+         0;
 }
 
 inline void ExpectTerminalHandedBack(const PtyRun& run, const std::vector<std::string>& account) {

@@ -76,15 +76,17 @@ TerminalCapabilities LoadTerminalCapabilities(int descriptor) {
   const bool described = LoadDescription(descriptor);
 
   TerminalCapabilities caps;
+  caps.clearScreen = Capability("clear", "\x1b[H\x1b[2J", described);
   caps.enterCanvas = Capability("smcup", "\x1b[?1049h", described) +
                      Capability("civis", "\x1b[?25l", described) +
                      Capability("smkx", "", described) + Capability("rmam", "\x1b[?7l", described) +
-                     Capability("clear", "\x1b[H\x1b[2J", described);
+                     caps.clearScreen;
+  // Without an alternate screen the canvas would stay under what comes after the run: the
+  // user's screen is cleared instead, as it was when the canvas came.
+  const std::string leaveAlternate = Capability("rmcup", "\x1b[?1049l", described);
   caps.leaveCanvas = Capability("smam", "\x1b[?7h", described) + Capability("rmkx", "", described) +
                      Capability("cnorm", "\x1b[?25h", described) +
-                     Capability("rmcup", "\x1b[?1049l", described);
-
-  caps.clearScreen = Capability("clear", "\x1b[H\x1b[2J", described);
+                     (leaveAlternate.empty() ? caps.clearScreen : leaveAlternate);
 
   const std::string cup = Capability("cup", "", described);
   caps.cursorMoves.reserve(static_cast<std::size_t>(kTextRows * kTextColumns));
