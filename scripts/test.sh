@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the normal build, then the same suite under ASan and UBSan.
+# Builds and runs every test: the normal build, then the same suite under ASan and UBSan, then
+# the install and the Debian package, each tried for real.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh tests
 echo "== formatting"
 scripts/format.sh --check
 for preset in default sanitize; do
@@ -10,6 +11,8 @@ for preset in default sanitize; do
   scripts/build.sh "$preset"
   ctest --preset "$preset" -j "$(nproc)"
 done
+echo "== install and package"
+scripts/check-install.sh
 if [ -x fuzz/replay.sh ]; then
   echo "== fuzz corpora"
   fuzz/replay.sh

@@ -78,8 +78,8 @@ std::string_view RejectReasonLine(RejectReason reason) {
   return {};
 }
 
-void LoadBitmap(Screen& screen, OpenFileTable& files, std::string_view name12,
-                const CallSite& site) {
+std::optional<RejectReason> LoadBitmap(Screen& screen, OpenFileTable& files,
+                                       std::string_view name12, const CallSite& site) {
   OpenByteFile(files, name12, kIconFileNumber, site);
 
   std::array<std::uint8_t, 14> fileHeader;
@@ -89,14 +89,14 @@ void LoadBitmap(Screen& screen, OpenFileTable& files, std::string_view name12,
   ReadBytesAt(files, kIconFileNumber, kInfoHeaderPosition, infoSizeField, site);
   if (Int16At(infoSizeField, 0) != kInfoHeaderBytes) {
     Refuse(screen, files, RejectReason::NotWindowsBmp, site);
-    return;
+    return RejectReason::NotWindowsBmp;
   }
 
   std::array<std::uint8_t, 40> infoHeader;
   ReadBytesAt(files, kIconFileNumber, kInfoHeaderPosition, infoHeader, site);
   if (Int16At(infoHeader, 14) > 1) {
     Refuse(screen, files, RejectReason::TooManyColours, site);
-    return;
+    return RejectReason::TooManyColours;
   }
 
   // Read, never applied: a set bit is a lit pixel whatever the palette says.
@@ -105,7 +105,7 @@ void LoadBitmap(Screen& screen, OpenFileTable& files, std::string_view name12,
 
   if (fileHeader[0] != 'B' || fileHeader[1] != 'M') {
     Refuse(screen, files, RejectReason::NotBmp, site);
-    return;
+    return RejectReason::NotBmp;
   }
 
   // Only the low halves of the 32-bit fields count.
@@ -113,6 +113,7 @@ void LoadBitmap(Screen& screen, OpenFileTable& files, std::string_view name12,
   const std::int16_t height = Int16At(infoHeader, 8);
   CopyPixelRows(screen, files, width, height, site);
   CloseAllFiles(files, site);
+  return std::nullopt;
 }
 
 }  // namespace zarn

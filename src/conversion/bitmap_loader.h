@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "errors/error.h"
@@ -29,8 +30,9 @@ std::string_view RejectReasonLine(RejectReason reason);
 inline constexpr std::int16_t kIconFileNumber = 1;
 
 // name12 is an icon-name entry, blanks at its end included. Returns with no file open, whether
-// the picture was drawn or the file refused.
-void LoadBitmap(Screen& screen, OpenFileTable& files, std::string_view name12,
-                const CallSite& site = CallSite::current());
+// the picture was drawn (nothing returned) or the file refused (the reason).
+std::optional<RejectReason> LoadBitmap(Screen& screen, OpenFileTable& files,
+                                       std::string_view name12,
+                                       const CallSite& site = CallSite::current());
 
 }  // namespace zarn

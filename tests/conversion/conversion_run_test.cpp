@@ -32,7 +32,10 @@ TEST(RunConversion, AtTheConsoleNoIconsShowsBothMessagesAndRingsOnce) {
   RecordingConsole console(true);
   Screen screen{ScreenCanvas{}, console};
   OpenFileTable files;
-  RunConversion(screen, files);
+  RunAccount account;
+  RunConversion(screen, files, account);
+  EXPECT_TRUE(account.icons.empty());
+  EXPECT_EQ(account.outcome, RunOutcome::NoIcons);
 
   ScreenCanvas expected = CanvasWithLines({"I couldent find any Icons!"});
   SetCursor(expected, 3, 57);
@@ -56,8 +59,14 @@ TEST(RunConversion, AtTheConsoleARefusedFilesSlotsHoldTheMessageCanvas) {
   console.keys = {'\r'};
   Screen screen{ScreenCanvas{}, console};
   OpenFileTable files;
-  RunConversion(screen, files);
+  RunAccount account;
+  RunConversion(screen, files, account);
   EXPECT_EQ(console.keysRead, 1);
+  ASSERT_EQ(account.icons.size(), 1u);
+  EXPECT_EQ(account.icons[0].dosName, "A.BMP");
+  EXPECT_EQ(account.icons[0].hostName, "a.bmp");
+  EXPECT_EQ(account.icons[0].refusal, RejectReasonLine(RejectReason::NotWindowsBmp));
+  EXPECT_EQ(account.outcome, RunOutcome::Done);
 
   const ScreenCanvas message =
       CanvasWithLines({kRefusalFirstLine, RejectReasonLine(RejectReason::NotWindowsBmp)});
@@ -96,14 +105,19 @@ TEST(RunConversion, AThirteenthIconRaisesIllegalFunctionCallBeforeAnySave) {
   RecordingConsole console;
   Screen screen{ScreenCanvas{}, console};
   OpenFileTable files;
+  RunAccount account;
   try {
-    RunConversion(screen, files);
+    RunConversion(screen, files, account);
     ADD_FAILURE() << "no error raised";
   } catch (const ZarnError& error) {
     EXPECT_EQ(error.number, ErrorNumber::IllegalFunctionCall);
   }
   EXPECT_EQ(files.directory, nullptr);
   EXPECT_FALSE(std::filesystem::exists(dir / "ZarnBig.fnt"));
+  // The icon that found no slot is noted, so the account can name it.
+  ASSERT_EQ(account.icons.size(), 13u);
+  EXPECT_EQ(account.icons[12].dosName, "I22.BMP");
+  EXPECT_EQ(account.outcome, RunOutcome::Unfinished);
   // The thirteenth picture and its half-height copy are on the canvas.
   const testing::IconPicture last = testing::DistinctPicture(12);
   EXPECT_EQ(screen.canvas.image[RowOffset(71)], last[71][0]);

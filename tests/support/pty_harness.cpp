@@ -266,7 +266,11 @@ PtyRun::PtyRun(const std::filesystem::path& workingDirectory, const PtyOptions& 
   const std::string termVariable = "TERM=" + options.term;
   const std::string localeVariable = "LC_ALL=" + options.locale;
   std::vector<char*> environment = {const_cast<char*>(termVariable.c_str()),
-                                    const_cast<char*>(localeVariable.c_str()), nullptr};
+                                    const_cast<char*>(localeVariable.c_str())};
+  for (const std::string& variable : options.environment) {
+    environment.push_back(const_cast<char*>(variable.c_str()));
+  }
+  environment.push_back(nullptr);
   const std::string directory = workingDirectory.string();
 
   const pid_t child = fork();

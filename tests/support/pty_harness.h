@@ -22,6 +22,8 @@ class TerminalEmulator {
   // The row (1-based) of the screen now shown, without trailing blanks.
   std::string Row(int row) const;
   bool Contains(std::string_view text) const;
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
   bool alternateScreen() const { return alternate_; }
   bool cursorVisible() const { return cursorVisible_; }
   bool autoWrap() const { return autoWrap_; }
@@ -62,6 +64,7 @@ struct PtyOptions {
   int rows = 25;
   std::string locale = "C.UTF-8";
   std::string term = "xterm";
+  std::vector<std::string> environment;  // more "NAME=value" entries
   PtySide input = PtySide::Terminal;
   std::string inputBytes;  // for a pipe input: its bytes, then its end
   PtySide output = PtySide::Terminal;
