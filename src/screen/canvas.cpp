@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "screen/canvas_internal.h"
 #include "screen/glyphs.h"
 
 namespace zarn {

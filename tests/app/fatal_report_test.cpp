@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "screen/canvas_internal.h"
 #include "support/recording_console.h"
 #include "support/temp_dir.h"
 

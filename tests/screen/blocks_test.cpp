@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "screen/canvas_internal.h"
 #include "screen_test_helpers.h"
 
 namespace zarn {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/canvas_internal.h"
 #include "screen/glyphs.h"
 #include "screen_test_helpers.h"
 

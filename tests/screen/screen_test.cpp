@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "call_log_console.h"
+#include "screen/canvas_internal.h"
 #include "screen_test_helpers.h"
 
 namespace zarn {
