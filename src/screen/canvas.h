@@ -30,8 +30,8 @@ struct ScreenCanvas {
   std::int16_t cursorColumn = 1;
 };
 
-// Offset of the first byte of pixel row y: 8192 x (y mod 2) + 80 x (y div 2).
-constexpr std::size_t RowOffset(int y) {
+// Byte offset in the image of the first byte of pixel row y: 8192 x (y mod 2) + 80 x (y div 2).
+constexpr std::size_t RowOffsetBytes(int y) {
   return 8192u * static_cast<std::size_t>(y % 2) + 80u * static_cast<std::size_t>(y / 2);
 }
 

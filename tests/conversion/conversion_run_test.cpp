@@ -70,7 +70,7 @@ TEST(RunConversion, AtTheConsoleARefusedFilesSlotsHoldTheMessageCanvas) {
   bool anyLit = false;
   for (int y = 0; y < 72; ++y) {
     for (int k = 0; k < 8; ++k) {
-      const std::uint8_t shown = message.image[RowOffset(y) + static_cast<std::size_t>(k)];
+      const std::uint8_t shown = message.image[RowOffsetBytes(y) + static_cast<std::size_t>(k)];
       anyLit = anyLit || shown != 0;
       EXPECT_EQ(big[7 + 4 + 8 * static_cast<std::size_t>(y) + static_cast<std::size_t>(k)], shown)
           << "big row " << y << " byte " << k;
@@ -106,8 +106,8 @@ TEST(RunConversion, AThirteenthIconRaisesIllegalFunctionCallBeforeAnySave) {
   EXPECT_FALSE(std::filesystem::exists(dir / "ZarnBig.fnt"));
   // The thirteenth picture and its half-height copy are on the canvas.
   const testing::IconPicture last = testing::DistinctPicture(12);
-  EXPECT_EQ(screen.canvas.image[RowOffset(71)], last[71][0]);
-  EXPECT_EQ(screen.canvas.image[RowOffset(35) + 12] & 0x0F, last[71][0] >> 4);
+  EXPECT_EQ(screen.canvas.image[RowOffsetBytes(71)], last[71][0]);
+  EXPECT_EQ(screen.canvas.image[RowOffsetBytes(35) + 12] & 0x0F, last[71][0] >> 4);
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST(CollectIconNames, LongNamesGetAliasesThatOpenTheirOwnFile) {
   files.directory = &directory;
   LoadBitmap(screen, files, alias);
   EXPECT_EQ(console.output, "");  // loaded, not refused
-  EXPECT_NE(screen.canvas.image[RowOffset(0)], 0);
+  EXPECT_NE(screen.canvas.image[RowOffsetBytes(0)], 0);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
 

@@ -48,7 +48,7 @@ TEST(CanvasAddressing, RowOffsetsInterleaveEvenAndOddRows) {
   const std::pair<int, std::size_t> cases[] = {{0, 0},    {1, 8192},  {2, 80},     {3, 8272},
                                                {16, 640}, {17, 8832}, {198, 7920}, {199, 16112}};
   for (const auto& [y, offset] : cases) {
-    EXPECT_EQ(RowOffset(y), offset) << "y " << y;
+    EXPECT_EQ(RowOffsetBytes(y), offset) << "y " << y;
   }
 }
 

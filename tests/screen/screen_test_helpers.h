@@ -30,7 +30,7 @@ inline Glyph CellRows(const ScreenCanvas& canvas, int row, int column) {
   Glyph rows{};
   for (int k = 0; k < 8; ++k) {
     rows[static_cast<std::size_t>(k)] =
-        canvas.image[RowOffset(8 * (row - 1) + k) + static_cast<std::size_t>(column - 1)];
+        canvas.image[RowOffsetBytes(8 * (row - 1) + k) + static_cast<std::size_t>(column - 1)];
   }
   return rows;
 }
