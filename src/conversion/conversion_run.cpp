@@ -17,20 +17,6 @@ constexpr std::int16_t kHalfCopyRows = kIconHeightPx / 2;
 constexpr std::int16_t kDoneRow = 3;
 constexpr std::int16_t kDoneColumn = 57;
 
-// The run's DOS directory is reachable through the file table only while the run holds it.
-class DirectoryInUse {
- public:
-  DirectoryInUse(OpenFileTable& files, const DosDirectory& directory) : files_(files) {
-    files_.directory = &directory;
-  }
-  ~DirectoryInUse() { files_.directory = nullptr; }
-  DirectoryInUse(const DirectoryInUse&) = delete;
-  DirectoryInUse& operator=(const DirectoryInUse&) = delete;
-
- private:
-  OpenFileTable& files_;
-};
-
 // One icon, already loaded on the canvas: the half-height copy beside it, then the small and
 // the big capture into slot.
 void CaptureIcon(Screen& screen, ConversionTables& tables, std::int16_t slot) {
@@ -65,11 +51,10 @@ void ConvertIcons(Screen& screen, OpenFileTable& files, ConversionTables& tables
 void RunConversion(Screen& screen, OpenFileTable& files) {
   // On the heap, so that a shortage shows as "Out of memory" rather than a stack overflow.
   const auto tables = std::make_unique<ConversionTables>();
-  DosDirectory directory;
-  const DirectoryInUse directoryInUse(files, directory);
 
   SetGraphicsMode(screen);
-  const std::int16_t count = CollectIconNames(tables->iconNames, directory);
+  // The listing's name mapping goes into the file table, where the loader's opens find it.
+  const std::int16_t count = CollectIconNames(tables->iconNames, files.directory);
   if (count > 0) {
     ConvertIcons(screen, files, *tables, count);
   } else {

@@ -25,8 +25,9 @@ struct ConversionTables {
   std::array<std::uint8_t, kRowBlockBufferBytes> rowBlockBuffer{};
 };
 
-// Converts, saves and ends the run: every file closed, the display handed back. A failure
-// propagates as ZarnError, with files.directory reset.
+// Converts, saves and ends the run: every file closed, the display handed back. The names of
+// the current directory's listing stay mapped in files.directory. A failure propagates as
+// ZarnError.
 void RunConversion(Screen& screen, OpenFileTable& files);
 
 }  // namespace zarn

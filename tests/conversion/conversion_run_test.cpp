@@ -42,7 +42,6 @@ TEST(RunConversion, AtTheConsoleNoIconsShowsBothMessagesAndRingsOnce) {
   EXPECT_EQ(console.graphicsEntered, 1);
   EXPECT_EQ(console.graphicsLeft, 1);
   EXPECT_EQ(screen.canvas.mode, CanvasMode::StartUp);
-  EXPECT_EQ(files.directory, nullptr);
   EXPECT_FALSE(std::filesystem::exists(dir / "ZarnBig.fnt"));
 }
 
@@ -84,7 +83,8 @@ TEST(RunConversion, AtTheConsoleARefusedFilesSlotsHoldTheMessageCanvas) {
   EXPECT_TRUE(anyLit);
 }
 
-// The error leaves the run with the file table no longer pointing at the run's names.
+// A thirteenth icon has no slot: the run stops before any save, with the listing's names still
+// mapped in the file table.
 TEST(RunConversion, AThirteenthIconRaisesIllegalFunctionCallBeforeAnySave) {
   TempDir dir;
   for (int i = 0; i < 13; ++i) {
@@ -102,7 +102,7 @@ TEST(RunConversion, AThirteenthIconRaisesIllegalFunctionCallBeforeAnySave) {
   } catch (const ZarnError& error) {
     EXPECT_EQ(error.number, ErrorNumber::IllegalFunctionCall);
   }
-  EXPECT_EQ(files.directory, nullptr);
+  EXPECT_EQ(files.directory.entries.size(), 13u);  // the listing's names, mapped for the opens
   EXPECT_FALSE(std::filesystem::exists(dir / "ZarnBig.fnt"));
   // The thirteenth picture and its half-height copy are on the canvas.
   const testing::IconPicture last = testing::DistinctPicture(12);

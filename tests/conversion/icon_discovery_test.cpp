@@ -124,7 +124,7 @@ TEST(CollectIconNames, LongNamesGetAliasesThatOpenTheirOwnFile) {
   Screen screen{ScreenCanvas{}, console};
   SelectGraphicsMode(screen.canvas);
   OpenFileTable files;
-  files.directory = &directory;
+  files.directory = directory;
   LoadBitmap(screen, files, alias);
   EXPECT_EQ(console.output, "");  // loaded, not refused
   EXPECT_NE(screen.canvas.image[RowOffsetBytes(0)], 0);
@@ -157,7 +157,7 @@ TEST(CollectIconNames, FileThatVanishesBeforeItsLoadIsCreatedEmptyAndRefused) {
   Screen screen{ScreenCanvas{}, console};
   SelectGraphicsMode(screen.canvas);
   OpenFileTable files;
-  files.directory = &directory;
+  files.directory = directory;
   LoadBitmap(screen, files, AsText(list[0]));
   EXPECT_EQ(console.output, "\x07" + std::string(kRefusalFirstLine) + "\r\n" +
                                 std::string(RejectReasonLine(RejectReason::NotWindowsBmp)) +

@@ -28,13 +28,10 @@ using testing::TempDir;
 
 class ChangedIcon : public ::testing::Test {
  protected:
-  ChangedIcon() : cwd_(dir_.path()) {
-    SelectGraphicsMode(screen_.canvas);
-    files_->directory = &directory_;
-  }
+  ChangedIcon() : cwd_(dir_.path()) { SelectGraphicsMode(screen_.canvas); }
 
   // Lists the directory as the run does; returns the names found.
-  std::int16_t Collect() { return CollectIconNames(*names_, directory_); }
+  std::int16_t Collect() { return CollectIconNames(*names_, files_->directory); }
 
   TempDir dir_;
   ScopedWorkingDirectory cwd_;
@@ -42,7 +39,6 @@ class ChangedIcon : public ::testing::Test {
   Screen screen_{ScreenCanvas{}, console_};
   std::unique_ptr<OpenFileTable> files_ = std::make_unique<OpenFileTable>();
   std::unique_ptr<IconNameList> names_ = std::make_unique<IconNameList>();
-  DosDirectory directory_;
 };
 
 TEST_F(ChangedIcon, AFifoFromTheStartIsNotCollected) {

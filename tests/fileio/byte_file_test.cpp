@@ -306,8 +306,7 @@ TEST_F(ByteFileTest, FullPathOver129CharactersIsABadName) {
 TEST_F(ByteFileTest, DirectoryMapsDosNamesOntoHostNames) {
   WriteFile(dir_ / "long name.bmp", "L");
   WriteFile(dir_ / "a.bmp", "a");
-  const DosDirectory directory = MapHostNames({"long name.bmp", "a.bmp"});
-  table_.directory = &directory;
+  table_.directory = MapHostNames({"long name.bmp", "a.bmp"});
   std::uint8_t target[1];
   for (const auto& [name, content] : std::vector<std::pair<std::string, char>>{
            {"LONGNA~1.BMP", 'L'}, {"longna~1.bmp", 'L'}, {"A.BMP       ", 'a'}, {"a.bmp", 'a'}}) {
