@@ -11,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <random>
 
-#include "fileio/file_test_helpers.h"
+#include "support/child_process.h"
+#include "support/raised_by.h"
 #include "support/temp_dir.h"
 
 namespace zarn {
@@ -22,7 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::RaisedBy;
-using testing::ReadFile;
 using testing::RunInChild;
 using testing::TempDir;
 using testing::WriteFile;

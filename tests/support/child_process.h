@@ -39,4 +39,11 @@ inline int RunInChild(const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+inline constexpr uid_t kNobody = 65534;
+
+// In a child: gives up root for user and group nobody; false when that is impossible.
+inline bool BecomeNobody() {
+  return getuid() == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+}
+
 }  // namespace zarn::testing
