@@ -8,6 +8,7 @@
 #include "conversion/bitmap_loader.h"
 #include "screen/canvas.h"
 #include "support/bmp_builder.h"
+#include "support/raised_by.h"
 #include "support/recording_console.h"
 #include "support/temp_dir.h"
 
@@ -96,12 +97,8 @@ TEST(RunConversion, AThirteenthIconRaisesIllegalFunctionCallBeforeAnySave) {
   RecordingConsole console;
   Screen screen{ScreenCanvas{}, console};
   OpenFileTable files;
-  try {
-    RunConversion(screen, files);
-    ADD_FAILURE() << "no error raised";
-  } catch (const ZarnError& error) {
-    EXPECT_EQ(error.number, ErrorNumber::IllegalFunctionCall);
-  }
+  EXPECT_EQ(testing::RaisedBy([&] { RunConversion(screen, files); }),
+            ErrorNumber::IllegalFunctionCall);
   EXPECT_EQ(files.directory.entries.size(), 13u);  // the listing's names, mapped for the opens
   EXPECT_FALSE(std::filesystem::exists(dir / "ZarnBig.fnt"));
   // The thirteenth picture and its half-height copy are on the canvas.

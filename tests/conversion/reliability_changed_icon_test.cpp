@@ -15,6 +15,7 @@
 #include "fileio/byte_file.h"
 #include "screen/screen.h"
 #include "support/bmp_builder.h"
+#include "support/raised_by.h"
 #include "support/recording_console.h"
 #include "support/temp_dir.h"
 
@@ -65,12 +66,9 @@ TEST_F(ChangedIcon, ReplacedByAFifoOrADeviceIsRefusedWithoutBlocking) {
     ASSERT_EQ(Collect(), 1);
     fs::remove(icon);
     r.make(icon);
-    try {
-      LoadBitmap(screen_, *files_, AsText((*names_)[0]));
-      ADD_FAILURE() << "the load went on with something that is not a file";
-    } catch (const ZarnError& error) {
-      EXPECT_EQ(error.number, ErrorNumber::PathFileAccessError);
-    }
+    EXPECT_EQ(testing::RaisedBy([&] { LoadBitmap(screen_, *files_, AsText((*names_)[0])); }),
+              ErrorNumber::PathFileAccessError)
+        << "the load must not go on with something that is not a file";
     EXPECT_FALSE(files_->files[kIconFileNumber].inUse);
     EXPECT_TRUE(console_.output.empty()) << console_.output;
     fs::remove(icon);

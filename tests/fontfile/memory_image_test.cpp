@@ -22,6 +22,7 @@
 #include "platform/files/atomic_file.h"
 #include "platform/files/pending_file.h"
 #include "support/child_process.h"
+#include "support/raised_by.h"
 #include "support/temp_dir.h"
 
 namespace zarn {
@@ -29,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using testing::RaisedBy;
 using testing::ReadFile;
 using testing::RunInChild;
 using testing::ScopedWorkingDirectory;
@@ -61,12 +63,7 @@ mode_t PermissionBitsOf(const fs::path& path) {
 // The error a save raises, or nothing when it succeeds.
 std::optional<ErrorNumber> SaveError(std::string_view name, const Bytes& data,
                                      std::uint16_t length) {
-  try {
-    SaveMemoryImage(name, kBigTableSegment, 0, length, data);
-  } catch (const ZarnError& error) {
-    return error.number;
-  }
-  return std::nullopt;
+  return RaisedBy([&] { SaveMemoryImage(name, kBigTableSegment, 0, length, data); });
 }
 
 int ErrorStatus(const std::optional<ErrorNumber>& error) {
