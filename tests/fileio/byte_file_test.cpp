@@ -1,9 +1,7 @@
 #include "fileio/byte_file.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +16,7 @@
 #include "support/child_process.h"
 #include "support/raised_by.h"
 #include "support/temp_dir.h"
+#include "support/tmpfs.h"
 
 namespace zarn {
 namespace {
@@ -413,14 +412,15 @@ TEST_F(ByteFileTest, AccessFallsBackToWriteOnlyThenReadOnly) {
 int WithTmpfs(const fs::path& dir, const char* options, bool readOnly,
               const std::function<void()>& prepare, const std::function<int()>& body) {
   return RunInChild([&] {
-    if (unshare(CLONE_NEWNS) != 0 ||
-        mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("zarn-test", dir.c_str(), "tmpfs", 0, options) != 0) {
+    if (!testing::EnterPrivateMountNamespace()) {
+      return testing::kChildCannotSetUp;
+    }
+    const testing::Tmpfs tmpfs(dir, options);
+    if (!tmpfs.mounted()) {
       return testing::kChildCannotSetUp;
     }
     prepare();
-    if (readOnly &&
-        mount("zarn-test", dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, options) != 0) {
+    if (readOnly && !tmpfs.MakeReadOnly().empty()) {
       return testing::kChildCannotSetUp;
     }
     testing::ScopedWorkingDirectory cwd(dir);

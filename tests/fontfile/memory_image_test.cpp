@@ -1,13 +1,10 @@
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +21,7 @@
 #include "support/child_process.h"
 #include "support/raised_by.h"
 #include "support/temp_dir.h"
+#include "support/tmpfs.h"
 
 namespace zarn {
 namespace {
@@ -294,37 +292,13 @@ TEST(MemoryImageReplace, NoFreeDescriptorGivesTooManyFiles) {
   }
 }
 
-// A small tmpfs, mounted for the test and detached afterwards.
-class SmallTmpfs {
- public:
-  explicit SmallTmpfs(const fs::path& mountPoint) : mountPoint_(mountPoint) {
-    fs::create_directory(mountPoint_);
-    mounted_ = mount("tmpfs", mountPoint_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16k") == 0;
-    mountError_ = errno;
-  }
-  ~SmallTmpfs() {
-    if (mounted_) {
-      umount2(mountPoint_.c_str(), MNT_DETACH);
-    }
-  }
-  SmallTmpfs(const SmallTmpfs&) = delete;
-  SmallTmpfs& operator=(const SmallTmpfs&) = delete;
-  bool mounted() const { return mounted_; }
-  int mountError() const { return mountError_; }
-
- private:
-  fs::path mountPoint_;
-  bool mounted_ = false;
-  int mountError_ = 0;
-};
-
 TEST(MemoryImageReplace, FullFilesystemGivesDiskFullAndKeepsTheEarlierFile) {
   TempDir dir;
   const fs::path mountPoint = dir / "small";
-  SmallTmpfs tmpfs(mountPoint);
+  const testing::Tmpfs tmpfs(mountPoint, "size=16k");
   if (!tmpfs.mounted()) {
     GTEST_SKIP() << "cannot mount a 16 KiB tmpfs here (needs root with CAP_SYS_ADMIN): "
-                 << std::strerror(tmpfs.mountError());
+                 << tmpfs.failure();
   }
   const Bytes earlier = PatternBytes(300, 0x55);
   WriteFile(mountPoint / "ZarnBig.fnt", earlier);
@@ -349,15 +323,14 @@ TEST(MemoryImageReplace, FullFilesystemGivesDiskFullAndKeepsTheEarlierFile) {
 TEST(MemoryImageReplace, ReadOnlyFilesystemGivesPermissionDenied) {
   TempDir dir;
   const fs::path mountPoint = dir / "small";
-  SmallTmpfs tmpfs(mountPoint);
+  const testing::Tmpfs tmpfs(mountPoint, "size=16k");
   if (!tmpfs.mounted()) {
     GTEST_SKIP() << "cannot mount a tmpfs here (needs root with CAP_SYS_ADMIN): "
-                 << std::strerror(tmpfs.mountError());
+                 << tmpfs.failure();
   }
   const Bytes earlier = PatternBytes(300, 0x66);
   WriteFile(mountPoint / "ZarnBig.fnt", earlier);
-  ASSERT_EQ(mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
-      << std::strerror(errno);
+  ASSERT_EQ(tmpfs.MakeReadOnly(), "");
   for (const char* name : {"ZarnBig.fnt", "ZarnSmal.fnt"}) {  // replaced and new
     SCOPED_TRACE(name);
     EXPECT_EQ(SaveError((mountPoint / name).string(), Bytes(3, 3), 3),
