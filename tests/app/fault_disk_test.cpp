@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/fault_child_process.h"
 #include "support/bmp_builder.h"
 #include "support/font_expectation.h"
 #include "support/process.h"
+#include "support/report_line.h"
 #include "support/temp_dir.h"
 #include "support/tmpfs.h"
 
@@ -20,9 +20,9 @@ namespace zarn {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ChildSetup;
-using testing::FaultChild;
+using testing::BmpzarnChild;
 using testing::HasReportLine;
+using testing::ProcessOptions;
 using testing::TempDir;
 using testing::TemporaryFilesIn;
 
@@ -151,9 +151,9 @@ TEST(FileSizeLimit, IsDiskFullAndWritesNoFontFile) {
     SCOPED_TRACE("RLIMIT_FSIZE " + std::to_string(limitBytes));
     TempDir dir;
     testing::WriteFile(dir / "A.BMP", testing::BuildIconBmp(testing::DistinctPicture(3)));
-    ChildSetup setup;
+    ProcessOptions setup;
     setup.fileSizeLimitBytes = limitBytes;
-    FaultChild child(dir.path(), setup);
+    BmpzarnChild child(dir.path(), setup);
     const int status = child.Finish();
     EXPECT_EQ(status, kDiskFull) << child.output() << child.errors();
     EXPECT_TRUE(HasReportLine(child.output(), "Disk full")) << child.output();

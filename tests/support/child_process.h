@@ -11,10 +11,13 @@
 
 namespace zarn::testing {
 
-// What a child reports through its exit status.
+// What a child reports through its exit status, besides an error's number, a program's own
+// status (0, 2, an error number up to 76) or 128 + a signal.
 inline constexpr int kChildSucceeded = 0;
-inline constexpr int kChildCannotSetUp = 250;  // the test skips
-inline constexpr int kChildWrongResult = 251;
+inline constexpr int kChildWrongResult = 123;
+inline constexpr int kChildCannotEnterDirectory = 124;
+inline constexpr int kChildCannotSetUp = 126;  // a user, limit or mount the test needs: it skips
+inline constexpr int kChildCannotExec = 127;
 
 // Runs body in a forked child and returns its exit status: the body's own result, the number
 // of an error it raised, or 128 + the signal that ended it. Nothing of the child's state
