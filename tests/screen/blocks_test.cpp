@@ -7,12 +7,13 @@
 
 #include "screen/canvas_internal.h"
 #include "screen_test_helpers.h"
+#include "support/raised_by.h"
 
 namespace zarn {
 namespace {
 
 using screen_test::PatternedCanvas;
-using screen_test::RaisedBy;
+using testing::RaisedBy;
 
 constexpr std::size_t kBigSlotBytes = 580;
 constexpr std::size_t kBigTableBytes = 12 * kBigSlotBytes;

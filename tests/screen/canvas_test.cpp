@@ -8,6 +8,7 @@
 #include "screen/canvas_internal.h"
 #include "screen/glyphs.h"
 #include "screen_test_helpers.h"
+#include "support/raised_by.h"
 
 namespace zarn {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 using screen_test::CellCode;
 using screen_test::CellRows;
 using screen_test::PatternedCanvas;
-using screen_test::RaisedBy;
+using testing::RaisedBy;
 
 ScreenCanvas ClearedCanvas() {
   ScreenCanvas canvas;
