@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Whole-run benchmarks of bmpzarn, each beside cat of the same input files, on this machine:
-#   twelve 64 x 72 icons, piped   - time against cat, ratio (target <= 1.5)
-#   system calls of that run      - strace -c total (target <= 150)
-#   worst header                  - 62 bytes, 32,768 rows of 4,096 bytes past the end (< 0.2 s)
-#   largest bitmap                - 32,767 x 32,767, 128 MiB of rows: MiB/s against cat (>= 0.5)
-#   peak resident size, and the allocation check of the block and row paths
-# then the microbenchmarks. Every figure ends in one table. Usage: bench/run.sh [--no-micro]
+# Whole-run benchmarks of bmpzarn, each beside cat of the same input files, on this machine, and
+# the project's budget for each (bench/README.md gives the reasons):
+#   twelve 64 x 72 icons, piped   - time against cat: at most 1.5 x
+#   system calls of that run      - strace -c total: at most 150
+#   worst header                  - 62 bytes, 32,768 rows of 4,096 bytes past the end: < 0.2 s
+#   largest bitmap                - 32,767 x 32,767, 128 MiB of rows: at least 0.5 x cat's speed
+#   peak resident size, and the allocation check of the block and row paths: no allocation
+# then the microbenchmarks. Every figure ends in one table; a figure over its budget says so.
+# Usage: bench/run.sh [--no-micro]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -74,7 +76,8 @@ syscalls_of() { awk '$NF == "total" { print $4 }' "$1"; }
 peak_kib() { /usr/bin/time -f %M -o "$scratch/out/rss" "$@" >/dev/null 2>&1 </dev/null || true
   cat "$scratch/out/rss"; }
 ms() { calc %.2f "$1 * 1000"; }
-verdict() { if awk "BEGIN { exit !($1) }"; then echo met; else echo MISSED; fi; }
+# over_budget CONDITION: nothing while the figure keeps its budget.
+over_budget() { if ! awk "BEGIN { exit !($1) }"; then echo "OVER BUDGET"; fi; }
 
 cd "$scratch"/icons
 icons=(*.bmp)
@@ -146,34 +149,34 @@ if "$build"/bench/zarn_alloc_check | tee "$scratch"/out/alloc.txt; then allocs="
   allocs="NOT ZERO (see above)"; fi
 
 table() {
-  printf '%-44s %-26s %-14s %s\n' "figure" "measured" "target" "verdict"
+  printf '%-44s %-26s %-14s %s\n' "figure" "measured" "budget" ""
   printf '%-44s %-26s %-14s %s\n' "twelve icons: bmpzarn, mean (median)" \
     "$(ms "$run_mean") ms ($(ms "$run_median") ms)" "" ""
   printf '%-44s %-26s %-14s %s\n' "twelve icons: cat, mean (median)" \
     "$(ms "$cat_mean") ms ($(ms "$cat_median") ms)" "" ""
   printf '%-44s %-26s %-14s %s\n' "twelve icons: ratio, mean (median)" "$ratio ($ratio_median)" \
-    "<= 1.5" "$(verdict "$ratio <= 1.5")"
+    "1.5 x cat" "$(over_budget "$ratio <= 1.5")"
   printf '%-44s %-26s %-14s %s\n' "twelve icons on tmpfs: bmpzarn / cat, ratio" \
     "${shm_times:-n/a}, $shm_ratio" "" ""
-  printf '%-44s %-26s %-14s %s\n' "twelve icons: system calls" "$run_calls" "<= 150" \
-    "$(verdict "$run_calls <= 150")"
+  printf '%-44s %-26s %-14s %s\n' "twelve icons: system calls" "$run_calls" "150" \
+    "$(over_budget "$run_calls <= 150")"
   printf '%-44s %-26s %-14s %s\n' "twelve icons: peak resident size" "$run_rss KiB" "" ""
   printf '%-44s %-26s %-14s %s\n' "twelve icons at a terminal, mean" \
     "$(ms "$tty_mean") ms (piped $(ms "$run_mean") ms)" "" ""
-  printf '%-44s %-26s %-14s %s\n' "worst header: time" "$(ms "$worst_mean") ms" "< 200 ms" \
-    "$(verdict "$worst_mean < 0.2")"
+  printf '%-44s %-26s %-14s %s\n' "worst header: time" "$(ms "$worst_mean") ms" "200 ms" \
+    "$(over_budget "$worst_mean < 0.2")"
   printf '%-44s %-26s %-14s %s\n' "worst header: system calls, peak resident" \
     "$worst_calls, $worst_rss KiB" "" ""
   printf '%-44s %-26s %-14s %s\n' "largest bitmap: bmpzarn" \
     "$(ms "$big_mean") ms, $big_mibs MiB/s" "" ""
   printf '%-44s %-26s %-14s %s\n' "largest bitmap: cat" \
     "$(ms "$big_cat_mean") ms, $big_cat_mibs MiB/s" "" ""
-  printf '%-44s %-26s %-14s %s\n' "largest bitmap: speed of bmpzarn / cat" "$big_ratio" ">= 0.5" \
-    "$(verdict "$big_ratio >= 0.5")"
+  printf '%-44s %-26s %-14s %s\n' "largest bitmap: speed of bmpzarn / cat" "$big_ratio" "0.5 x cat's" \
+    "$(over_budget "$big_ratio >= 0.5")"
   printf '%-44s %-26s %-14s %s\n' "largest bitmap: system calls, peak resident" \
     "$big_calls, $big_rss KiB (cat $cat_big_rss)" "" ""
   printf '%-44s %-26s %-14s %s\n' "allocations on block and row paths" "$allocs" "0" \
-    "$(case $allocs in 0*) echo met ;; *) echo MISSED ;; esac)"
+    "$(case $allocs in 0*) ;; *) echo "OVER BUDGET" ;; esac)"
 }
 
 if [ $micro -eq 1 ]; then

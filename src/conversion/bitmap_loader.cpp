@@ -57,7 +57,7 @@ void CopyPixelRows(Screen& screen, OpenFileTable& files, std::int16_t width, std
     if (y >= kScreenRowsStored) {
       continue;
     }
-    const std::size_t rowStart = RowOffset(y);
+    const std::size_t rowStart = RowOffsetBytes(y);
     for (std::size_t x = 0; x < storedBytes; ++x) {
       StoreScreenByte(screen.canvas, static_cast<std::uint16_t>(rowStart + x), row[x]);
     }

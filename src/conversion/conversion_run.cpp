@@ -19,20 +19,6 @@ constexpr std::int16_t kHalfCopyRows = kIconHeightPx / 2;
 constexpr std::int16_t kDoneRow = 3;
 constexpr std::int16_t kDoneColumn = 57;
 
-// The run's DOS directory is reachable through the file table only while the run holds it.
-class DirectoryInUse {
- public:
-  DirectoryInUse(OpenFileTable& files, const DosDirectory& directory) : files_(files) {
-    files_.directory = &directory;
-  }
-  ~DirectoryInUse() { files_.directory = nullptr; }
-  DirectoryInUse(const DirectoryInUse&) = delete;
-  DirectoryInUse& operator=(const DirectoryInUse&) = delete;
-
- private:
-  OpenFileTable& files_;
-};
-
 // One icon, already loaded on the canvas: the half-height copy beside it, then the small and
 // the big capture into slot.
 void CaptureIcon(Screen& screen, ConversionTables& tables, std::int16_t slot) {
@@ -57,12 +43,12 @@ IconAccount& NoteIcon(RunAccount& account, const DosDirectory& directory, const 
 }
 
 void ConvertIcons(Screen& screen, OpenFileTable& files, ConversionTables& tables,
-                  const DosDirectory& directory, std::int16_t count, RunAccount& account) {
+                  std::int16_t count, RunAccount& account) {
   SortIconNames(tables.iconNames, count);
   account.icons.reserve(static_cast<std::size_t>(count));
   for (std::int16_t i = 0; i < count; ++i) {
     const IconName name = tables.iconNames[static_cast<std::size_t>(i)];
-    IconAccount& noted = NoteIcon(account, directory, name);
+    IconAccount& noted = NoteIcon(account, files.directory, name);
     ClearScreen(screen.canvas);
     if (const std::optional<RejectReason> refused = LoadBitmap(screen, files, AsText(name))) {
       noted.refusal = RejectReasonLine(*refused);
@@ -79,13 +65,12 @@ void ConvertIcons(Screen& screen, OpenFileTable& files, ConversionTables& tables
 void RunConversion(Screen& screen, OpenFileTable& files, RunAccount& account) {
   // On the heap, so that a shortage shows as "Out of memory" rather than a stack overflow.
   const auto tables = std::make_unique<ConversionTables>();
-  DosDirectory directory;
-  const DirectoryInUse directoryInUse(files, directory);
 
   SetGraphicsMode(screen);
-  const std::int16_t count = CollectIconNames(tables->iconNames, directory);
+  // The listing's name mapping goes into the file table, where the loader's opens find it.
+  const std::int16_t count = CollectIconNames(tables->iconNames, files.directory);
   if (count > 0) {
-    ConvertIcons(screen, files, *tables, directory, count, account);
+    ConvertIcons(screen, files, *tables, count, account);
   } else {
     ClearScreen(screen.canvas);
     SoundBell(screen);

@@ -27,7 +27,8 @@ struct ConversionTables {
 };
 
 // Converts, saves and ends the run: every file closed, the display handed back. Notes each icon
-// and the outcome in account. A failure propagates as ZarnError, with files.directory reset.
+// and the outcome in account. The names of the current directory's listing stay mapped in
+// files.directory. A failure propagates as ZarnError.
 void RunConversion(Screen& screen, OpenFileTable& files, RunAccount& account);
 
 }  // namespace zarn

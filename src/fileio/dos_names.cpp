@@ -10,8 +10,6 @@
 namespace zarn {
 namespace {
 
-constexpr std::size_t kMaxNameChars = 8;
-constexpr std::size_t kMaxExtensionChars = 3;
 constexpr std::uint32_t kMaxAliasNumber = 9'999'999;  // "~" and 7 digits fill the 8 characters
 
 // The characters a DOS short name may hold; lower-case letters stand for their upper case.
@@ -148,6 +146,16 @@ std::optional<std::string> HostNameFor(const DosDirectory& directory, std::strin
     }
   }
   return std::nullopt;
+}
+
+std::optional<std::string> DosNameFor(const DosDirectory& directory, std::string_view hostName) {
+  const auto mapped = std::lower_bound(
+      directory.entries.begin(), directory.entries.end(), hostName,
+      [](const DosNameEntry& entry, std::string_view name) { return entry.hostName < name; });
+  if (mapped == directory.entries.end() || mapped->hostName != hostName) {
+    return std::nullopt;
+  }
+  return mapped->dosName;
 }
 
 }  // namespace zarn

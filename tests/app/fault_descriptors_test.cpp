@@ -11,15 +11,17 @@
 #include <filesystem>
 #include <string>
 
-#include "app/fault_child_process.h"
 #include "support/bmp_builder.h"
+#include "support/font_expectation.h"
+#include "support/process.h"
+#include "support/report_line.h"
 #include "support/temp_dir.h"
 
 namespace zarn {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FaultChild;
+using testing::BmpzarnChild;
 using testing::HasReportLine;
 using testing::TempDir;
 
@@ -44,9 +46,9 @@ TEST(NoFreeDescriptor, TheNextOpenFailsWithItsTableError) {
     if (c.secondIcon) {
       testing::WriteFile(dir / "B.BMP", testing::BuildIconBmp(testing::DistinctPicture(2)));
     }
-    testing::ChildSetup setup;
+    testing::ProcessOptions setup;
     setup.withoutLeakCheck = true;
-    FaultChild child(dir.path(), setup);
+    BmpzarnChild child(dir.path(), setup);
     ASSERT_TRUE(child.WaitForOutput(kRefusalShown, std::chrono::seconds(20))) << child.output();
     // Descriptors 0, 1, 2 and the refused icon's: none is left once the limit is 3.
     const rlimit limit{3, 3};

@@ -11,17 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "app/fault_child_process.h"
 #include "support/bmp_builder.h"
+#include "support/font_expectation.h"
+#include "support/process.h"
+#include "support/report_line.h"
 #include "support/temp_dir.h"
 
 namespace zarn {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ChildSetup;
-using testing::FaultChild;
+using testing::BmpzarnChild;
 using testing::HasReportLine;
+using testing::ProcessOptions;
 using testing::TempDir;
 
 constexpr int kPathFileAccessError = 75;
@@ -101,11 +103,11 @@ TEST(UnprivilegedUser, RefusedAccessEndsTheRunAndReplacesNothing) {
         break;
     }
 
-    ChildSetup setup;
+    ProcessOptions setup;
     setup.program = program.string();
     setup.userId = nobody->uid;
     setup.groupId = nobody->gid;
-    FaultChild child(dir, setup);
+    BmpzarnChild child(dir, setup);
     const int status = child.Finish();
     if (status == testing::kChildCannotEnterDirectory) {
       GTEST_SKIP() << "nobody cannot reach the temporary directory " << base.path()

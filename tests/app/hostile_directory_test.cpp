@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "app/fault_child_process.h"
 #include "conversion/icon_discovery.h"
 #include "fileio/dos_names.h"
 #include "support/bmp_builder.h"
 #include "support/font_expectation.h"
 #include "support/process.h"
+#include "support/report_line.h"
 #include "support/temp_dir.h"
 
 namespace zarn {

@@ -2,21 +2,19 @@
 // terminal is handed back, naming each icon's slot and the outcome.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "app/terminal_expectations.h"
 #include "support/bmp_builder.h"
 #include "support/pty_harness.h"
+#include "support/report_line.h"
 #include "support/temp_dir.h"
 
 namespace zarn::testing {
 namespace {
 
 constexpr std::string_view kNotTwoColour = "I can only process 2 color (B/W) images.";
-const std::regex kReportLine(
-    "Illegal function call in module BMP-ZARN at address [0-9A-F]{4}:[0-9A-F]{4}");
 
 void WriteNumberedIcons(const TempDir& dir, int count) {
   for (int i = 0; i < count; ++i) {
@@ -66,7 +64,7 @@ TEST(TerminalAccount, FatalErrorWithInputAtItsEndLeavesTheReportLine) {
   EXPECT_EQ(run.exitStatus(), 5);
   std::vector<std::string> account = NumberedIconLines(1, 13);
   const std::string report = run.screen().Row(2 + 13);
-  EXPECT_TRUE(std::regex_match(report, kReportLine)) << report;
+  EXPECT_TRUE(IsReportLine(report, "Illegal function call")) << report;
   account.push_back(report);
   ExpectTerminalHandedBack(run, account);
 }

@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include "app/terminal_expectations.h"
 #include "support/bmp_builder.h"
 #include "support/pty_harness.h"
+#include "support/report_line.h"
 #include "support/temp_dir.h"
 
 namespace zarn::testing {
@@ -100,9 +100,7 @@ TEST(TerminalConsole, ThirteenthIconShowsTheReportAndEndsOnlyAfterAKey) {
   }
   PtyRun run(dir.path());
   ASSERT_TRUE(run.WaitForText(kPrompt));
-  EXPECT_TRUE(std::regex_match(
-      run.screen().Row(2).substr(0, 61),
-      std::regex("Illegal function call in module BMP-ZARN at address [0-9A-F]{4}:[0-9A-F]{4}")))
+  EXPECT_TRUE(testing::IsReportLine(run.screen().Row(2).substr(0, 61), "Illegal function call"))
       << run.screen().Row(2);
   EXPECT_EQ(run.screen().Row(4).substr(0, kPrompt.size()), kPrompt);
   // The icon's pixels show as pixels, not as text.

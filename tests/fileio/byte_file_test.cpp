@@ -1,9 +1,7 @@
 #include "fileio/byte_file.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,18 +9,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <random>
 
-#include "fileio/file_test_helpers.h"
+#include "support/child_process.h"
+#include "support/raised_by.h"
 #include "support/temp_dir.h"
+#include "support/tmpfs.h"
 
 namespace zarn {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::RaisedBy;
-using testing::ReadFile;
 using testing::RunInChild;
 using testing::TempDir;
 using testing::WriteFile;
@@ -306,8 +306,7 @@ TEST_F(ByteFileTest, FullPathOver129CharactersIsABadName) {
 TEST_F(ByteFileTest, DirectoryMapsDosNamesOntoHostNames) {
   WriteFile(dir_ / "long name.bmp", "L");
   WriteFile(dir_ / "a.bmp", "a");
-  const DosDirectory directory = MapHostNames({"long name.bmp", "a.bmp"});
-  table_.directory = &directory;
+  table_.directory = MapHostNames({"long name.bmp", "a.bmp"});
   std::uint8_t target[1];
   for (const auto& [name, content] : std::vector<std::pair<std::string, char>>{
            {"LONGNA~1.BMP", 'L'}, {"longna~1.bmp", 'L'}, {"A.BMP       ", 'a'}, {"a.bmp", 'a'}}) {
@@ -413,14 +412,15 @@ TEST_F(ByteFileTest, AccessFallsBackToWriteOnlyThenReadOnly) {
 int WithTmpfs(const fs::path& dir, const char* options, bool readOnly,
               const std::function<void()>& prepare, const std::function<int()>& body) {
   return RunInChild([&] {
-    if (unshare(CLONE_NEWNS) != 0 ||
-        mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("zarn-test", dir.c_str(), "tmpfs", 0, options) != 0) {
+    if (!testing::EnterPrivateMountNamespace()) {
+      return testing::kChildCannotSetUp;
+    }
+    const testing::Tmpfs tmpfs(dir, options);
+    if (!tmpfs.mounted()) {
       return testing::kChildCannotSetUp;
     }
     prepare();
-    if (readOnly &&
-        mount("zarn-test", dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, options) != 0) {
+    if (readOnly && !tmpfs.MakeReadOnly().empty()) {
       return testing::kChildCannotSetUp;
     }
     testing::ScopedWorkingDirectory cwd(dir);

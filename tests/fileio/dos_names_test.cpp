@@ -137,5 +137,14 @@ TEST(HostNameFor, LooksUpIgnoringCaseAndTrailingBlanks) {
   EXPECT_EQ(HostNameFor(directory, "long name.bmp"), std::nullopt);  // host names are no keys
 }
 
+TEST(DosNameFor, LooksUpTheExactHostName) {
+  const DosDirectory directory = MapHostNames({"long name.bmp", "a.bmp", "b.BMP"});
+  EXPECT_EQ(DosNameFor(directory, "long name.bmp"), "LONGNA~1.BMP");
+  EXPECT_EQ(DosNameFor(directory, "a.bmp"), "A.BMP");
+  EXPECT_EQ(DosNameFor(directory, "b.BMP"), "B.BMP");
+  EXPECT_EQ(DosNameFor(directory, "A.BMP"), std::nullopt);  // the host's bytes, case and all
+  EXPECT_EQ(DosNameFor(directory, "c.bmp"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace zarn

@@ -11,10 +11,13 @@
 
 namespace zarn::testing {
 
-// What a child reports through its exit status.
+// What a child reports through its exit status, besides an error's number, a program's own
+// status (0, 2, an error number up to 76) or 128 + a signal.
 inline constexpr int kChildSucceeded = 0;
-inline constexpr int kChildCannotSetUp = 250;  // the test skips
-inline constexpr int kChildWrongResult = 251;
+inline constexpr int kChildWrongResult = 123;
+inline constexpr int kChildCannotEnterDirectory = 124;
+inline constexpr int kChildCannotSetUp = 126;  // a user, limit or mount the test needs: it skips
+inline constexpr int kChildCannotExec = 127;
 
 // Runs body in a forked child and returns its exit status: the body's own result, the number
 // of an error it raised, or 128 + the signal that ended it. Nothing of the child's state
@@ -37,6 +40,13 @@ inline int RunInChild(const std::function<int()>& body) {
     return kChildCannotSetUp;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+inline constexpr uid_t kNobody = 65534;
+
+// In a child: gives up root for user and group nobody; false when that is impossible.
+inline bool BecomeNobody() {
+  return getuid() == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
 }
 
 }  // namespace zarn::testing

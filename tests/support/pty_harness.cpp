@@ -13,6 +13,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "support/child_process.h"
+
 namespace zarn::testing {
 
 // ---- Terminal emulation -------------------------------------------------------------------
@@ -288,24 +290,24 @@ PtyRun::PtyRun(const std::filesystem::path& workingDirectory, const PtyOptions& 
       setpgid(0, 0);
       char go = 0;  // wait until the job is in the foreground
       if (read(goPipe[0], &go, 1) != 1) {
-        _exit(126);
+        _exit(kChildCannotSetUp);
       }
       dup2(options.input == PtySide::Pipe ? inputPipe[0] : slave, 0);
       dup2(options.output == PtySide::Pipe ? outputPipe[1] : slave, 1);
       dup2(slave, 2);
       const pid_t self = getpid();
       if (write(pidPipe[1], &self, sizeof self) != sizeof self) {
-        _exit(126);
+        _exit(kChildCannotSetUp);
       }
       for (int descriptor = 3; descriptor < 256; ++descriptor) {
         close(descriptor);
       }
       if (write(2, options.shownBefore.data(), options.shownBefore.size()) < 0 ||
           chdir(directory.c_str()) != 0) {
-        _exit(126);
+        _exit(kChildCannotSetUp);
       }
       execve(program, argv, environment.data());
-      _exit(127);
+      _exit(kChildCannotExec);
     }
     for (const int descriptor : {inputPipe[0], inputPipe[1], outputPipe[0], outputPipe[1],
                                  pidPipe[0], pidPipe[1], goPipe[0]}) {
@@ -317,7 +319,7 @@ PtyRun::PtyRun(const std::filesystem::path& workingDirectory, const PtyOptions& 
     setpgid(program_pid, program_pid);
     tcsetpgrp(slave, program_pid);
     if (write(goPipe[1], "g", 1) != 1) {
-      _exit(126);
+      _exit(kChildCannotSetUp);
     }
     int status = 0;
     while (waitpid(program_pid, &status, 0) < 0 && errno == EINTR) {

@@ -91,7 +91,7 @@ void SleepFor(milliseconds duration) {
 
 bool IsBlankRow(const ScreenCanvas& canvas, int row0) {
   for (int k = 0; k < kCellSizePx; ++k) {
-    const std::size_t start = RowOffset(kCellSizePx * row0 + k);
+    const std::size_t start = RowOffsetBytes(kCellSizePx * row0 + k);
     if (std::any_of(canvas.image.begin() + static_cast<std::ptrdiff_t>(start),
                     canvas.image.begin() + static_cast<std::ptrdiff_t>(start + kBytesPerPixelRow),
                     [](std::uint8_t byte) { return byte != 0; })) {

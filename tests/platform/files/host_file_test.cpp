@@ -20,10 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using zarn::testing::RaisedBy;
 using zarn::testing::TempDir;
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using zarn::testing::WriteFile;
 
 TEST(HostFile, OpensWithCloseOnExecAndBlockingReads) {
   TempDir dir;
