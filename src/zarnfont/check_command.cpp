@@ -40,15 +40,6 @@ class HeadSource final : public BitmapByteSource {
   std::size_t position_ = 0;
 };
 
-struct IconReport {
-  std::string dosName;
-  std::string hostName;
-  std::string verdict;
-  std::vector<std::string> warnings;
-  std::optional<ErrorNumber> fatal;
-  bool refused = false;
-};
-
 std::string FatalText(ErrorNumber error) {
   return "fatal: " + std::string(ErrorText(error)) +
          " (the run ends here and no font file is written)";
@@ -103,6 +94,30 @@ std::string Trimmed(std::string_view name12) {
 
 }  // namespace
 
+std::vector<IconReport> JudgeIcons(const IconNameList& names, std::int16_t count,
+                                   const DosDirectory& directory) {
+  std::vector<IconReport> reports;
+  bool ended = false;
+  for (std::int16_t i = 0; i < count; ++i) {
+    const std::string_view name12 = AsText(names[static_cast<std::size_t>(i)]);
+    const std::string dosName = Trimmed(name12);
+    const std::string hostName = HostPathFor(MakeFullDosPath(name12), &directory);
+    if (ended) {
+      reports.push_back(IconReport{dosName, hostName, "not reached", {}, std::nullopt, false});
+      continue;
+    }
+    IconReport report = JudgeIcon(dosName, hostName);
+    if (!report.fatal && i >= kIconSlots) {
+      // Loaded like any other, then its capture finds no thirteenth slot.
+      report.fatal = ErrorNumber::IllegalFunctionCall;
+      report.verdict = FatalText(*report.fatal) + ", after " + report.verdict;
+    }
+    ended = report.fatal.has_value();
+    reports.push_back(std::move(report));
+  }
+  return reports;
+}
+
 int RunCheck(const std::string& directoryName) {
   if (const std::optional<ErrorNumber> error = platform::ChangeCurrentDirectory(directoryName)) {
     Complain(directoryName, ErrorText(*error));
@@ -117,28 +132,12 @@ int RunCheck(const std::string& directoryName) {
     return kExitProblem;
   }
 
-  std::vector<IconReport> reports;
+  const std::vector<IconReport> reports = JudgeIcons(*names, count, directory);
   std::optional<ErrorNumber> fatal;
   std::size_t refused = 0;
-  std::vector<std::string> unreached;
-  for (std::int16_t i = 0; i < count; ++i) {
-    const std::string dosName = Trimmed(AsText((*names)[static_cast<std::size_t>(i)]));
-    const std::string hostName =
-        HostPathFor(MakeFullDosPath(AsText((*names)[static_cast<std::size_t>(i)])), &directory);
-    if (fatal) {
-      unreached.push_back(hostName);
-      reports.push_back(IconReport{dosName, hostName, "not reached", {}, std::nullopt, false});
-      continue;
-    }
-    IconReport report = JudgeIcon(dosName, hostName);
-    if (!report.fatal && i >= kIconSlots) {
-      // Loaded like any other, then its capture finds no thirteenth slot.
-      report.fatal = ErrorNumber::IllegalFunctionCall;
-      report.verdict = FatalText(*report.fatal) + ", after " + report.verdict;
-    }
-    fatal = report.fatal;
+  for (const IconReport& report : reports) {
+    fatal = fatal ? fatal : report.fatal;
     refused += report.refused ? 1 : 0;
-    reports.push_back(std::move(report));
   }
 
   std::string out;

@@ -68,8 +68,8 @@ ProcessResult RunBmpzarn(const std::filesystem::path& workingDirectory,
   // A child that ends before reading all its input must not end the test with SIGPIPE.
   signal(SIGPIPE, SIG_IGN);
   // argv is built before the fork: the child must not allocate.
-  static char program[] = BMPZARN_PATH;
-  std::vector<char*> argv{program};
+  std::string program = options.program.empty() ? BMPZARN_PATH : options.program;
+  std::vector<char*> argv{program.data()};
   for (const std::string& argument : options.arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));
   }

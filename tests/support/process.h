@@ -15,6 +15,7 @@ enum class StandardInput {
 };
 
 struct ProcessOptions {
+  std::string program;                 // empty: bmpzarn
   std::vector<std::string> arguments;  // after the program name
   StandardInput input = StandardInput::Bytes;
   std::string inputBytes;
