@@ -60,7 +60,10 @@ void DrawSlot(Canvas& canvas, SheetPoint origin, const SlotBlock& block, int hei
     for (int x = 0; x < kSlotWidthPx; ++x) {
       const bool lit = block.kind != SlotKind::Empty && x < block.widthPx && y < block.heightRows &&
                        PixelLit(block, static_cast<std::size_t>(x), static_cast<std::size_t>(y));
-      canvas.Put(origin.x + x, origin.y + y, lit ? kSheetLit : kSheetUnlit);
+      const std::uint8_t level = block.kind == SlotKind::Empty ? kSheetEmptySlot
+                                 : lit                         ? kSheetLit
+                                                               : kSheetUnlit;
+      canvas.Put(origin.x + x, origin.y + y, level);
     }
   }
 }

@@ -14,6 +14,7 @@ inline constexpr std::uint8_t kSheetBackground = 64;
 inline constexpr std::uint8_t kSheetUnlit = 0;  // the screen's black
 inline constexpr std::uint8_t kSheetLit = 255;  // and its white
 inline constexpr std::uint8_t kSheetText = 200;
+inline constexpr std::uint8_t kSheetEmptySlot = 40;  // an all-zero slot, unlike a blank icon
 
 struct SheetScale {
   int xPx = 3;  // picture pixels per icon pixel, across

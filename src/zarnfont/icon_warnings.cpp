@@ -156,8 +156,10 @@ std::vector<std::string> IconWarnings(const IconFacts& icon) {
   if (*icon.verdict.refusal == RejectReason::NotWindowsBmp) {
     const std::uint32_t infoSize = Field(icon.head, 14, 4);
     if (const char* kind = InfoHeaderKind(infoSize)) {
-      return {std::string("a good BMP, but with ") + kind +
-              ", which bmpzarn refuses: save it with the 40-byte (Windows 3) header"};
+      return {
+          std::string("a good BMP, but with ") + kind +
+          ", which bmpzarn refuses: save it with the 40-byte (Windows 3) header, for example with "
+          "ImageMagick's convert in.bmp BMP3:out.bmp"};
     }
   }
   return {};

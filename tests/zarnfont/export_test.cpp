@@ -90,7 +90,11 @@ TEST(ZarnfontExport, EveryIconPixelOfBothTablesAtEachScale) {
                 const std::size_t at =
                     static_cast<std::size_t>((origin.y + y) * c.yScale + dy) * png.width +
                     static_cast<std::size_t>((origin.x + x) * c.xScale + dx);
-                ASSERT_EQ(png.gray[at], on ? zarnfont::kSheetLit : zarnfont::kSheetUnlit)
+                const std::uint8_t expected = block.kind == SlotKind::Empty
+                                                  ? zarnfont::kSheetEmptySlot
+                                              : on ? zarnfont::kSheetLit
+                                                   : zarnfont::kSheetUnlit;
+                ASSERT_EQ(png.gray[at], expected)
                     << "table " << row << " slot " << slot + 1 << " (" << x << ", " << y << ")";
               }
             }
