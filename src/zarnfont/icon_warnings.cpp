@@ -1,5 +1,6 @@
 #include "zarnfont/icon_warnings.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace zarn::zarnfont {
