@@ -140,6 +140,7 @@ std::string SlotsAsBraille(const std::string& name, const FontFile& font, int co
           row.append(kSlotGapColumns, ' ');
         }
       }
+      row.erase(row.find_last_not_of(' ') + 1);
       out += row + "\n";
     }
     k = end;

@@ -93,11 +93,8 @@ int Run(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     // The help of the command that asked for it.
-    const CLI::App* asked = &app;
-    for (CLI::App* sub : app.get_subcommands()) {
-      asked = sub;
-    }
-    Say(asked->help());
+    const std::vector<CLI::App*> asked = app.get_subcommands();
+    Say(asked.empty() ? app.help() : asked.back()->help("zarnfont"));
     return kExitOk;
   } catch (const CLI::CallForVersion&) {
     Say(std::string("zarnfont ") + ZARNFONT_VERSION + "\n");
