@@ -102,11 +102,15 @@ std::vector<IconReport> JudgeIcons(const IconNameList& names, std::int16_t count
     const std::string_view name12 = AsText(names[static_cast<std::size_t>(i)]);
     const std::string dosName = Trimmed(name12);
     const std::string hostName = HostPathFor(MakeFullDosPath(name12), &directory);
+    IconReport report = JudgeIcon(dosName, hostName);
     if (ended) {
-      reports.push_back(IconReport{dosName, hostName, "not reached", {}, std::nullopt, false});
+      // Never opened by the converter; its warnings still tell what it is.
+      report.verdict = "not reached";
+      report.fatal.reset();
+      report.refused = false;
+      reports.push_back(std::move(report));
       continue;
     }
-    IconReport report = JudgeIcon(dosName, hostName);
     if (!report.fatal && i >= kIconSlots) {
       // Loaded like any other, then its capture finds no thirteenth slot.
       report.fatal = ErrorNumber::IllegalFunctionCall;

@@ -20,8 +20,8 @@ struct IconReport {
   bool refused = false;
 };
 
-// The sorted names as bmpzarn's run meets them, in slot order; reads each file's head
-// read-only, and stops judging after the first fatal error.
+// The sorted names as bmpzarn's run meets them, in slot order, each file's head read
+// read-only; after the first fatal error the rest are "not reached", with their warnings.
 std::vector<IconReport> JudgeIcons(const IconNameList& names, std::int16_t count,
                                    const DosDirectory& directory);
 

@@ -135,9 +135,10 @@ TEST(ZarnfontCheck, SamplesInSlotOrderWithDosNamesAndNoWarning) {
 
 TEST(ZarnfontCheck, MoreThanTwelveEndsAtTheThirteenth) {
   const TempDir dir;
-  for (int i = 0; i < 14; ++i) {
+  for (int i = 0; i < 13; ++i) {
     testing::WriteFile(dir / ("i" + std::to_string(10 + i) + ".bmp"), Icon());
   }
+  testing::WriteFile(dir / "i23.bmp", {0x00, 0x05, 0x16, 0x07});  // not a picture
   const auto result = RunZarnfont(dir.path(), {"check"});
   EXPECT_EQ(result.exitStatus, 5);
   const std::string& out = result.standardOutput;
@@ -147,6 +148,7 @@ TEST(ZarnfontCheck, MoreThanTwelveEndsAtTheThirteenth) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find("14  I23.BMP       i23.bmp: not reached\n"), std::string::npos);
+  EXPECT_NE(out.find("warning: i23.bmp: not a picture at all"), std::string::npos);
   EXPECT_NE(out.find("warning: more than twelve icons (14): i22.bmp ends the run with \"Illegal "
                      "function call\", never reaching i23.bmp; no font file will be written\n"),
             std::string::npos)
