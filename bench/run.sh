@@ -6,6 +6,7 @@
 #   worst header                  - 62 bytes, 32,768 rows of 4,096 bytes past the end: < 0.2 s
 #   largest bitmap                - 32,767 x 32,767, 128 MiB of rows: at least 0.5 x cat's speed
 #   peak resident size, and the allocation check of the block and row paths: no allocation
+#   zarnfont info, show (piped), check - each against cat of the same files: at most 2 x
 # then the microbenchmarks. Every figure ends in one table; a figure over its budget says so.
 # Usage: bench/run.sh [--no-micro]
 set -euo pipefail
@@ -21,8 +22,10 @@ build=${BUILD_DIR:-$root/build}
 if [ -z "${BUILD_DIR:-}" ]; then
   cmake --preset default >/dev/null
 fi
-cmake --build "$build" -j "$(nproc)" --target bmpzarn zarn_alloc_check zarn_benchmarks >/dev/null
+cmake --build "$build" -j "$(nproc)" --target bmpzarn zarnfont zarn_alloc_check zarn_benchmarks \
+  >/dev/null
 bin=$build/bmpzarn
+zarnfont=$build/zarnfont
 
 scratch=$root/scratch/bench
 rm -rf "$scratch"
@@ -95,6 +98,23 @@ ratio_median=$(calc %.2f "$run_median / $cat_median")
 run_calls=$(syscalls_of "$scratch"/out/icons.strace)
 run_rss=$(peak_kib "$bin")
 [ -s ZarnBig.fnt ] && [ -s ZarnSmal.fnt ] || { echo "bmpzarn wrote no font files" >&2; exit 1; }
+
+# The companion over the same icons and the fonts just written, in one hyperfine run: info and
+# show read the two font files, check the twelve icons' headers.
+echo "== zarnfont info, show (piped) and check, each against cat of the same files"
+hyperfine -N --output=pipe --warmup 50 --min-runs 300 --export-csv "$scratch"/out/zarnfont.csv \
+  -n "zarnfont info" "$zarnfont info" -n "zarnfont show" "$zarnfont show" \
+  -n "cat of the fonts" "cat ZarnBig.fnt ZarnSmal.fnt" \
+  -n "zarnfont check" "$zarnfont check" -n "cat of the icons" "cat ${icons[*]}"
+zf_info=$(mean_of "$scratch"/out/zarnfont.csv 1)
+zf_show=$(mean_of "$scratch"/out/zarnfont.csv 2)
+zf_cat_fonts=$(mean_of "$scratch"/out/zarnfont.csv 3)
+zf_check=$(mean_of "$scratch"/out/zarnfont.csv 4)
+zf_cat_icons=$(mean_of "$scratch"/out/zarnfont.csv 5)
+zf_info_ratio=$(calc %.2f "$zf_info / $zf_cat_fonts")
+zf_show_ratio=$(calc %.2f "$zf_show / $zf_cat_fonts")
+zf_check_ratio=$(calc %.2f "$zf_check / $zf_cat_icons")
+zf_rss="$(peak_kib "$zarnfont" info) / $(peak_kib "$zarnfont" show) / $(peak_kib "$zarnfont" check)"
 
 # The same run where a flush costs nothing, to tell the program's own time from the disk's.
 shm_ratio=n/a
@@ -175,6 +195,17 @@ table() {
     "$(over_budget "$big_ratio >= 0.5")"
   printf '%-44s %-26s %-14s %s\n' "largest bitmap: system calls, peak resident" \
     "$big_calls, $big_rss KiB (cat $cat_big_rss)" "" ""
+  printf '%-44s %-26s %-14s %s\n' "zarnfont info / cat of the fonts" \
+    "$(ms "$zf_info") / $(ms "$zf_cat_fonts") ms, $zf_info_ratio" "2 x cat" \
+    "$(over_budget "$zf_info_ratio <= 2")"
+  printf '%-44s %-26s %-14s %s\n' "zarnfont show (piped) / cat of the fonts" \
+    "$(ms "$zf_show") / $(ms "$zf_cat_fonts") ms, $zf_show_ratio" "2 x cat" \
+    "$(over_budget "$zf_show_ratio <= 2")"
+  printf '%-44s %-26s %-14s %s\n' "zarnfont check / cat of the icons" \
+    "$(ms "$zf_check") / $(ms "$zf_cat_icons") ms, $zf_check_ratio" "2 x cat" \
+    "$(over_budget "$zf_check_ratio <= 2")"
+  printf '%-44s %-26s %-14s %s\n' "zarnfont info / show / check: peak resident" \
+    "$zf_rss KiB" "" ""
   printf '%-44s %-26s %-14s %s\n' "allocations on block and row paths" "$allocs" "0" \
     "$(case $allocs in 0*) ;; *) echo "OVER BUDGET" ;; esac)"
 }

@@ -41,15 +41,19 @@ convert_samples "$PWD/build-programs/bmpzarn" "$work/reference"
 check_tree() {
   local files
   files=$(cd "$1" && find . -type f -o -type l | sort)
-  [ "$files" = $'./bin/bmpzarn\n./share/man/man1/bmpzarn.1.gz' ] ||
+  [ "$files" = $'./bin/bmpzarn\n./bin/zarnfont\n./share/man/man1/bmpzarn.1.gz\n./share/man/man1/zarnfont.1.gz' ] ||
     fail "$1 holds other files than expected: $files"
-  [ "$("$1/bin/bmpzarn" --version)" = "bmpzarn $version" ] || fail "$1/bin/bmpzarn --version"
-  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$1/share/man/man1/bmpzarn.1.gz" 2>&1 >/dev/null)
-  [ -z "$warnings" ] || fail "installed manual page: $warnings"
+  for program in bmpzarn zarnfont; do
+    [ "$("$1/bin/$program" --version)" = "$program $version" ] || fail "$1/bin/$program --version"
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$1/share/man/man1/$program.1.gz" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "installed manual page $program.1: $warnings"
+  done
   convert_samples "$1/bin/bmpzarn" "$2"
   for font in ZarnBig.fnt ZarnSmal.fnt; do
     cmp -s "$2/$font" "$work/reference/$font" || fail "$1/bin/bmpzarn wrote a different $font"
   done
+  "$1/bin/zarnfont" info "$2/ZarnBig.fnt" "$2/ZarnSmal.fnt" >/dev/null ||
+    fail "$1/bin/zarnfont info cannot read the fonts it was installed with"
 }
 
 echo "-- cmake --install into a scratch prefix"

@@ -13,6 +13,8 @@ program_packages=(
   g++
   pkg-config
   libncurses-dev  # terminfo, linked in statically
+  libcli11-dev    # zarnfont's command line
+  libpng-dev      # zarnfont's PNG export
 )
 
 # The tests, benchmarks, fuzzing, formatting and the install and package checks, on top of the

@@ -263,8 +263,12 @@ PtyRun::PtyRun(const std::filesystem::path& workingDirectory, const PtyOptions& 
     throw std::runtime_error("pipe failed");
   }
   // Everything the child needs is made before the fork.
-  static char program[] = BMPZARN_PATH;
-  char* const argv[] = {program, nullptr};
+  std::string program = options.program.empty() ? BMPZARN_PATH : options.program;
+  std::vector<char*> argv{program.data()};
+  for (const std::string& argument : options.arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
   const std::string termVariable = "TERM=" + options.term;
   const std::string localeVariable = "LC_ALL=" + options.locale;
   std::vector<char*> environment = {const_cast<char*>(termVariable.c_str()),
@@ -306,7 +310,7 @@ PtyRun::PtyRun(const std::filesystem::path& workingDirectory, const PtyOptions& 
           chdir(directory.c_str()) != 0) {
         _exit(kChildCannotSetUp);
       }
-      execve(program, argv, environment.data());
+      execve(argv[0], argv.data(), environment.data());
       _exit(kChildCannotExec);
     }
     for (const int descriptor : {inputPipe[0], inputPipe[1], outputPipe[0], outputPipe[1],

@@ -60,6 +60,8 @@ class TerminalEmulator {
 enum class PtySide { Terminal, Pipe };
 
 struct PtyOptions {
+  std::string program;  // empty: bmpzarn
+  std::vector<std::string> arguments;
   int columns = 80;
   int rows = 25;
   std::string locale = "C.UTF-8";
