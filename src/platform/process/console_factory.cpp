@@ -2,21 +2,17 @@
 
 #include <unistd.h>
 
-#include "platform/process/signals.h"
 #include "platform/streams/stream_console.h"
 #include "platform/terminal/terminal_console.h"
 
 namespace zarn::platform {
 
 std::unique_ptr<ConsolePort> OpenHostConsole() {
-  InstallEndingSignalHandlers();
   const TerminalSides sides{isatty(0) == 1, isatty(1) == 1};
   if (!sides.inputIsTerminal && !sides.outputIsTerminal) {
     return std::make_unique<StreamConsole>();
   }
-  auto console = std::make_unique<TerminalConsole>(sides);
-  InstallTerminalSignalHandlers();
-  return console;
+  return std::make_unique<TerminalConsole>(sides);
 }
 
 }  // namespace zarn::platform
