@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev libncurses-dev
   clang libclang-rt-14-dev
   hyperfine strace time
+  fusefat dosfstools
 )
 
 missing=()

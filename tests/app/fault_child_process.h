@@ -35,6 +35,9 @@ struct ChildSetup {
   // A sanitizer build checks for leaks at exit, which needs descriptors of its own: off for a
   // child that is meant to have none left.
   bool withoutLeakCheck = false;
+  // A command (absolute path first) that runs the program as its last argument, such as strace
+  // with fault injection. The program keeps the child's process ID where the command execs it.
+  std::vector<std::string> wrapper;
 };
 
 // Exit statuses of a child that never got to run the program.
@@ -64,6 +67,13 @@ class FaultChild {
       environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
                             (asan && *asan ? ":" : "") + "detect_leaks=0");
     }
+    std::vector<std::string> arguments = setup.wrapper;
+    arguments.push_back(program);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+      argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
     std::vector<char*> envp;
     for (std::string& entry : environment) {
       envp.push_back(entry.data());
@@ -92,8 +102,7 @@ class FaultChild {
           _exit(kChildCannotSetUp);
         }
       }
-      char* const argv[] = {program.data(), nullptr};
-      execve(program.c_str(), argv, envp.data());
+      execve(argv[0], argv.data(), envp.data());
       _exit(kChildCannotExec);
     }
     close(input[0]);
