@@ -64,6 +64,18 @@ std::string StraceProgram() {
   return "";
 }
 
+// The program under strace, which makes the system calls named fail or wait as injection says.
+// The leak check does not work under ptrace.
+ChildSetup UnderStrace(const std::string& strace, const std::string& calls,
+                       const std::string& injection) {
+  ChildSetup setup;
+  setup.withoutLeakCheck = true;
+  const std::string trace = "trace=" + calls;
+  const std::string inject = "inject=" + calls + ":" + injection;
+  setup.wrapper = {strace, "-D", "-qq", "-o", "/dev/null", "-e", trace, "-e", inject};
+  return setup;
+}
+
 class SaveOnVolume : public ::testing::TestWithParam<testing::VolumeCase> {
  protected:
   void SetUp() override {
@@ -203,11 +215,7 @@ TEST_P(SaveOnVolume, SignalDuringTheFlushLeavesNoTemporaryFile) {
   for (const int number : {SIGTERM, SIGUSR1, SIGRTMIN + 1}) {
     SCOPED_TRACE(number);
     PutEarlierFiles();
-    ChildSetup setup;
-    setup.withoutLeakCheck = true;
-    setup.wrapper = {strace,        "-D",        "-qq",
-                     "-o",          "/dev/null", "-e",
-                     "trace=fsync", "-e",        "inject=fsync:delay_enter=500000"};
+    const ChildSetup setup = UnderStrace(strace, "fsync", "delay_enter=500000");
     FaultChild child(dir(), setup);
     const auto deadline = steady_clock::now() + std::chrono::seconds(10);
     while (!IsFlushing(child.pid()) && steady_clock::now() < deadline) {
@@ -264,16 +272,7 @@ TEST(SaveOfAVanishingFile, GoesOnAsIfThereWereNoEarlierFile) {
   const std::vector<testing::IconPicture> slots = {testing::DistinctPicture(3)};
   testing::WriteFile(dir / "A.BMP", testing::BuildIconBmp(slots.front()));
   testing::WriteFile(dir / "ZarnBig.fnt", kEarlierBig);
-  ChildSetup setup;
-  setup.wrapper = {strace,
-                   "-D",
-                   "-qq",
-                   "-o",
-                   "/dev/null",
-                   "-e",
-                   "trace=faccessat,faccessat2",
-                   "-e",
-                   "inject=faccessat,faccessat2:error=ENOENT"};
+  const ChildSetup setup = UnderStrace(strace, "faccessat,faccessat2", "error=ENOENT");
   FaultChild child(dir.path(), setup);
   EXPECT_EQ(child.Finish(), 0) << child.output() << child.errors();
   EXPECT_EQ(testing::FontDifference(testing::ReadFile(dir / "ZarnBig.fnt"),
