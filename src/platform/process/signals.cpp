@@ -55,6 +55,8 @@ void EndOnSignal(int number) {
   _exit(128 + number);  // only if the default action did not end the process
 }
 
+void StopOnSignal(int number);
+
 // Terminal handlers run with the ending signals and SIGWINCH held off; an ending handler with
 // everything held off, as it never returns.
 void Install(int number, void (*handler)(int)) {
@@ -70,21 +72,29 @@ void Install(int number, void (*handler)(int)) {
         sigaddset(&action.sa_mask, row.number);
       }
     }
-    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
-      sigaddset(&action.sa_mask, number);
+    for (int realTime = SIGRTMIN; realTime <= SIGRTMAX; ++realTime) {
+      sigaddset(&action.sa_mask, realTime);
+    }
+    if (handler == StopOnSignal) {
+      sigaddset(&action.sa_mask, SIGCONT);
     }
   }
   sigaction(number, &action, nullptr);
 }
 
+// Runs with SIGCONT held off: a continue that comes while the terminal is handed back (the
+// shell's "fg" at once) must not be lost to the stop that follows it.
 void StopOnSignal(int number) {
   const int savedErrno = errno;
   RestoreTerminalFromSignalHandler();
-  std::signal(number, SIG_DFL);
-  Unblock(number);
-  raise(number);
-  // Continued: SIGCONT has taken the terminal again by now.
-  Install(number, StopOnSignal);
+  sigset_t pending;
+  if (sigpending(&pending) != 0 || sigismember(&pending, SIGCONT) != 1) {
+    std::signal(number, SIG_DFL);
+    Unblock(number);
+    raise(number);
+    // Continued: SIGCONT takes the terminal again once this handler returns.
+    Install(number, StopOnSignal);
+  }
   errno = savedErrno;
 }
 
