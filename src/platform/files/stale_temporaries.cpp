@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 #include <string_view>
+#include <vector>
 
 namespace zarn::platform {
 namespace {
@@ -17,6 +19,7 @@ namespace {
 constexpr std::string_view kAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kSuffixLength = 6;
+constexpr std::size_t kListingBytes = 16 * 1024;
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -81,17 +84,25 @@ void RemoveEndedRunsTemporaries(int directory, std::string_view target) {
   if (listing < 0) {
     return;
   }
-  DIR* entries = fdopendir(listing);
-  if (entries == nullptr) {
+  // The entries straight from the kernel: a directory stream would cost three more calls.
+  std::vector<char> buffer;
+  try {
+    buffer.resize(kListingBytes);
+  } catch (const std::bad_alloc&) {
     close(listing);
     return;
   }
-  while (const dirent* entry = readdir(entries)) {
-    if (IsTemporaryNameFor(entry->d_name, target)) {
-      RemoveIfEnded(directory, entry->d_name);
+  ssize_t got;
+  while ((got = getdents64(listing, buffer.data(), buffer.size())) > 0) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
+      if (IsTemporaryNameFor(entry->d_name, target)) {
+        RemoveIfEnded(directory, entry->d_name);
+      }
+      at += entry->d_reclen;
     }
   }
-  closedir(entries);
+  close(listing);
 }
 
 }  // namespace zarn::platform

@@ -59,7 +59,7 @@ void StopOnSignal(int number);
 
 // Terminal handlers run with the ending signals and SIGWINCH held off; an ending handler with
 // everything held off, as it never returns.
-void Install(int number, void (*handler)(int)) {
+struct sigaction Install(int number, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = SA_RESTART | SA_ONSTACK;
@@ -79,22 +79,22 @@ void Install(int number, void (*handler)(int)) {
       sigaddset(&action.sa_mask, SIGCONT);
     }
   }
-  sigaction(number, &action, nullptr);
+  struct sigaction previous {};
+  sigaction(number, &action, &previous);
+  return previous;
 }
 
-// Runs with SIGCONT held off: a continue that comes while the terminal is handed back (the
-// shell's "fg" at once) must not be lost to the stop that follows it.
+// The stop is made pending first, while its signal is held off (as during its own handler): a
+// continue that comes once the terminal is handed back (the shell's "fg" at once) cancels the
+// pending stop, instead of coming before it and being lost.
 void StopOnSignal(int number) {
   const int savedErrno = errno;
+  std::signal(number, SIG_DFL);
+  raise(number);
   RestoreTerminalFromSignalHandler();
-  sigset_t pending;
-  if (sigpending(&pending) != 0 || sigismember(&pending, SIGCONT) != 1) {
-    std::signal(number, SIG_DFL);
-    Unblock(number);
-    raise(number);
-    // Continued: SIGCONT takes the terminal again once this handler returns.
-    Install(number, StopOnSignal);
-  }
+  Unblock(number);  // the process stops here, unless a continue came meanwhile
+  // Continued: SIGCONT, held off until this handler returns, takes the terminal again.
+  Install(number, StopOnSignal);
   errno = savedErrno;
 }
 
@@ -107,15 +107,9 @@ void RequestRedraw(int) {
   RequestRedrawFromSignalHandler();
 }
 
-bool HasDefaultAction(int number) {
-  struct sigaction current {};
-  return sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
-         (current.sa_flags & SA_SIGINFO) == 0;
-}
-
-bool Ignored(int number) {
-  struct sigaction current {};
-  return sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+// Whether the action replaced was the default one (not ignored, not someone else's handler).
+bool WasDefault(const struct sigaction& previous) {
+  return previous.sa_handler == SIG_DFL && (previous.sa_flags & SA_SIGINFO) == 0;
 }
 
 void IgnoreSignal(int number) {
@@ -125,26 +119,34 @@ void IgnoreSignal(int number) {
   sigaction(number, &action, nullptr);
 }
 
+// One call for each signal where nothing was set before, as is usual: the handler goes in, and
+// only a signal that was ignored or handled already gets its action back.
 void EndOnSignalIfDefault(int number) {
-  if (HasDefaultAction(number)) {
-    Install(number, EndOnSignal);
+  const struct sigaction previous = Install(number, EndOnSignal);
+  if (!WasDefault(previous)) {
+    sigaction(number, &previous, nullptr);
   }
 }
 
 void UseAlternateStack() {
-  stack_t current{};
-  if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) == 0) {
-    return;  // one is set already (a sanitizer's)
-  }
   stack_t stack{};
   stack.ss_sp = alternateStack;
   stack.ss_size = sizeof alternateStack;
-  sigaltstack(&stack, nullptr);
+  stack_t previous{};
+  if (sigaltstack(&stack, &previous) == 0 && (previous.ss_flags & SS_DISABLE) == 0) {
+    sigaltstack(&previous, nullptr);  // one was set already (a sanitizer's)
+  }
 }
 
 }  // namespace
 
 void SetUpProcessSignals() {
+  // Held off meanwhile: a signal the parent made the process ignore, coming while its action is
+  // swapped, is dropped when the ignoring is put back.
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &previous);
   UseAlternateStack();
   for (const SignalRow& row : kSignals) {
     switch (row.role) {
@@ -154,12 +156,14 @@ void SetUpProcessSignals() {
       case Role::End:
         EndOnSignalIfDefault(row.number);
         break;
-      case Role::Stop:
+      case Role::Stop: {
         // A shell without job control starts its children with SIGTSTP ignored; that stays so.
-        if (!Ignored(row.number)) {
-          Install(row.number, StopOnSignal);
+        const struct sigaction previous = Install(row.number, StopOnSignal);
+        if (previous.sa_handler == SIG_IGN) {
+          sigaction(row.number, &previous, nullptr);
         }
         break;
+      }
       case Role::Resume:
         Install(row.number, ResumeOnSignal);
         break;
@@ -171,6 +175,7 @@ void SetUpProcessSignals() {
   for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
     EndOnSignalIfDefault(number);
   }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 }  // namespace zarn::platform
