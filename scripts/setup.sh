@@ -32,6 +32,8 @@ test_packages=(
   time
   dpkg-dev  # dpkg-shlibdeps: the package's dependencies
   man-db    # man --warnings: the manual pages' lint
+  fusefat     # a FAT volume through FUSE, for the save tests
+  dosfstools  # mkfs.fat for that volume
 )
 
 job=${1:-tests}

@@ -9,9 +9,9 @@
 #include "conversion/conversion_run.h"
 #include "errors/error.h"
 #include "fileio/byte_file.h"
-#include "platform/files/atomic_file.h"
 #include "platform/files/current_directory_name.h"
 #include "platform/process/console_factory.h"
+#include "platform/process/signals.h"
 #include "platform/streams/standard_streams.h"
 #include "platform/streams/stream_console.h"
 #include "screen/screen.h"
@@ -83,7 +83,6 @@ void TellWhatTheRunDid(const RunAccount& account) {
 }
 
 int Convert() {
-  platform::IgnoreFileSizeSignal();
   const auto console = platform::OpenHostConsole();
   Screen screen{ScreenCanvas{}, *console};
   OpenFileTable files;
@@ -109,9 +108,7 @@ int Convert() {
 
 int RunProgram(std::span<const char* const> arguments, std::string_view version) {
   platform::OpenMissingStandardStreams();
-  // A reader that closed its end of standard output must stop neither the conversion nor a
-  // help text: the writes fail, and are ignored.
-  platform::IgnoreBrokenPipeSignal();
+  platform::SetUpProcessSignals();
   if (arguments.size() <= 1) {
     return Convert();
   }

@@ -122,8 +122,6 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   zarn::platform::OpenMissingStandardStreams();
-  zarn::platform::IgnoreBrokenPipeSignal();
-  zarn::platform::IgnoreFileSizeSignal();
-  zarn::platform::InstallEndingSignalHandlers();
+  zarn::platform::SetUpProcessSignals();
   return Run(argc, argv);
 }

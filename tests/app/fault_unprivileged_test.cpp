@@ -128,5 +128,48 @@ TEST(UnprivilegedUser, RefusedAccessEndsTheRunAndReplacesNothing) {
   }
 }
 
+// The working directory lies under a parent the user may not search: only paths relative to it
+// reach the icons and the font files, and the save uses nothing else.
+TEST(UnprivilegedUser, SavesUnderAParentItMayNotSearch) {
+  const std::optional<Unprivileged> nobody = Nobody();
+  if (!nobody) {
+    GTEST_SKIP() << "needs root to run the program as the user nobody";
+  }
+  TempDir base;
+  ASSERT_EQ(chmod(base.path().c_str(), 0755), 0);
+  const fs::path program = base / "bmpzarn";
+  fs::copy_file(BMPZARN_PATH, program);
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  const fs::path closed = base / "closed";
+  const fs::path dir = closed / "icons";
+  fs::create_directories(dir);
+  ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+  testing::WriteFile(dir / "A.BMP", testing::BuildIconBmp(testing::DistinctPicture(6)));
+  testing::WriteFile(dir / "ZarnSmal.fnt", kEarlierSmall);  // replaced, and new
+  ASSERT_EQ(chown((dir / "ZarnSmal.fnt").c_str(), nobody->uid, nobody->gid), 0);
+  ASSERT_EQ(chmod(closed.c_str(), 0700), 0);  // root's: nobody may not search it
+
+  ProcessOptions setup;
+  setup.program = program.string();
+  setup.userId = nobody->uid;
+  setup.groupId = nobody->gid;
+  BmpzarnChild child(dir, setup);  // enters the directory before it becomes nobody
+  const int status = child.Finish();
+  if (status == testing::kChildCannotEnterDirectory) {
+    GTEST_SKIP() << "cannot enter " << dir;
+  }
+  ASSERT_NE(status, testing::kChildCannotSetUp) << "could not become nobody";
+  ASSERT_NE(status, testing::kChildCannotExec) << "nobody may not run " << program;
+  EXPECT_EQ(status, 0) << child.output() << child.errors();
+  const std::vector<testing::IconPicture> slots = {testing::DistinctPicture(6)};
+  EXPECT_EQ(testing::FontDifference(testing::ReadFile(dir / "ZarnBig.fnt"),
+                                    testing::ExpectedBigFont(slots), 580),
+            "");
+  EXPECT_EQ(testing::FontDifference(testing::ReadFile(dir / "ZarnSmal.fnt"),
+                                    testing::ExpectedSmallFont(slots), 292),
+            "");
+  EXPECT_EQ(testing::TemporaryFilesIn(dir), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace zarn

@@ -229,7 +229,7 @@ TEST(MemoryImageReplace, FileSizeLimitGivesDiskFullAndKeepsTheEarlierFile) {
   WriteFile(dir / "ZarnBig.fnt", earlier);
   const int status = RunInChild([&] {
     ScopedWorkingDirectory cwd(dir.path());
-    platform::IgnoreFileSizeSignal();
+    signal(SIGXFSZ, SIG_IGN);  // as the program's start does
     const rlimit limit{1000, 1000};
     setrlimit(RLIMIT_FSIZE, &limit);
     return ErrorStatus(SaveError("ZarnBig.fnt", PatternBytes(kBigTableBytes, 0), kBigTableBytes));
@@ -342,20 +342,24 @@ TEST(MemoryImageReplace, ReadOnlyFilesystemGivesPermissionDenied) {
 
 TEST(PendingFile, SignalHandlerRemovesOnlyWhatIsRegistered) {
   TempDir dir;
-  const fs::path file = dir / ".ZarnBig.fnt.abcdef";
+  const std::string name = ".ZarnBig.fnt.abcdef";
+  const fs::path file = dir / name;
   WriteFile(file, Bytes(1, 1));
+  const int directory = open(dir.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(directory, 0);
   platform::RemovePendingFileFromSignalHandler();  // nothing registered: nothing happens
   EXPECT_TRUE(fs::exists(file));
 
-  ASSERT_TRUE(platform::RegisterPendingFile(file.string()));
+  ASSERT_TRUE(platform::RegisterPendingFile(directory, name));
   platform::ClearPendingFile();
   platform::RemovePendingFileFromSignalHandler();
   EXPECT_TRUE(fs::exists(file));
 
-  ASSERT_TRUE(platform::RegisterPendingFile(file.string()));
+  ASSERT_TRUE(platform::RegisterPendingFile(directory, name));
   platform::RemovePendingFileFromSignalHandler();
   EXPECT_FALSE(fs::exists(file));
-  EXPECT_FALSE(platform::RegisterPendingFile(std::string(PATH_MAX, 'x')));
+  EXPECT_FALSE(platform::RegisterPendingFile(directory, std::string(NAME_MAX + 1, 'x')));
+  close(directory);
 }
 
 }  // namespace

@@ -102,9 +102,10 @@ BmpzarnChild::BmpzarnChild(const std::filesystem::path& workingDirectory,
   // A child that ends before reading all its input must not end the test with SIGPIPE.
   signal(SIGPIPE, SIG_IGN);
   // Everything the child needs is made before the fork: the child must not allocate.
-  std::string program = options.program;
-  std::vector<std::string> arguments = options.arguments;
-  std::vector<char*> argv{program.data()};
+  std::vector<std::string> arguments = options.wrapper;
+  arguments.push_back(options.program);
+  arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
+  std::vector<char*> argv;
   for (std::string& argument : arguments) {
     argv.push_back(argument.data());
   }

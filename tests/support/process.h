@@ -38,6 +38,9 @@ struct ProcessOptions {
   // A sanitizer build checks for leaks at exit, which needs descriptors of its own: off for a
   // child that is meant to have none left.
   bool withoutLeakCheck = false;
+  // A command (absolute path first) that runs the program as its last argument, such as strace
+  // with fault injection. The program keeps the child's process ID where the command execs it.
+  std::vector<std::string> wrapper;
   std::chrono::milliseconds timeout{20000};  // from the start to the end of Finish
 };
 
