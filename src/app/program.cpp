@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include <array>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "fileio/byte_file.h"
 #include "platform/files/atomic_file.h"
 #include "platform/process/console_factory.h"
+#include "platform/process/memory_reserve.h"
 #include "platform/streams/standard_streams.h"
 #include "platform/streams/stream_console.h"
 #include "screen/screen.h"
@@ -29,18 +32,36 @@ constexpr std::string_view kHelp =
 
 constexpr std::string_view kUsage = "usage: bmpzarn [--help | --version]\n";
 
+// The report of a run that has no screen to report on: the line alone, as it reaches a pipe,
+// built in a buffer of its own, since there may be no memory left for anything else.
+int ReportWithoutScreen(const ZarnError& error) {
+  std::array<char, kReportLineCapacity> buffer;
+  platform::WriteToStandardOutput("\r\n");
+  platform::WriteToStandardOutput(FormatReportLine(error.number, error.place, buffer));
+  platform::WriteToStandardOutput("\r\n");
+  return static_cast<int>(error.number);
+}
+
 int Convert() {
   platform::IgnoreFileSizeSignal();
-  const auto console = platform::OpenHostConsole();
-  Screen screen{ScreenCanvas{}, *console};
-  OpenFileTable files;
+  if (!platform::HoldMemoryReserve()) {
+    return ReportWithoutScreen(ZarnError{ErrorNumber::OutOfMemory, PlaceOf(CallSite::current())});
+  }
+  // The screen image and the file table are on the heap, so that a tight stack limit never
+  // meets them; like the console, they are had inside the one catch.
+  std::unique_ptr<OpenFileTable> files;
+  std::unique_ptr<ConsolePort> console;
+  std::unique_ptr<Screen> screen;
   try {
-    RunConversion(screen, files);
+    files = std::make_unique<OpenFileTable>();
+    console = platform::OpenHostConsole();
+    screen.reset(new Screen{ScreenCanvas{}, *console});
+    RunConversion(*screen, *files);
   } catch (const ZarnError& error) {
-    return ReportFatalError(error, screen, files);
+    return screen ? ReportFatalError(error, *screen, *files) : ReportWithoutScreen(error);
   } catch (const std::bad_alloc&) {
-    return ReportFatalError(ZarnError{ErrorNumber::OutOfMemory, PlaceOf(CallSite::current())},
-                            screen, files);
+    const ZarnError error{ErrorNumber::OutOfMemory, PlaceOf(CallSite::current())};
+    return screen ? ReportFatalError(error, *screen, *files) : ReportWithoutScreen(error);
   }
   return kExitNormal;
 }

@@ -23,14 +23,16 @@
 #include <regex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zarn::testing {
 
 struct ChildSetup {
   std::string program = BMPZARN_PATH;
-  std::optional<rlim_t> fileSizeLimitBytes;  // RLIMIT_FSIZE; SIGXFSZ keeps its default action
-  std::optional<uid_t> userId;               // with groupId: run as this user
+  std::optional<rlim_t> fileSizeLimitBytes;    // RLIMIT_FSIZE; SIGXFSZ keeps its default action
+  std::optional<uid_t> userId;                 // with groupId: run as this user
+  std::vector<std::pair<int, rlim_t>> limits;  // resource and bytes, soft and hard alike
   gid_t groupId = 0;
   // A sanitizer build checks for leaks at exit, which needs descriptors of its own: off for a
   // child that is meant to have none left.
@@ -83,6 +85,12 @@ class FaultChild {
       if (setup.fileSizeLimitBytes) {
         const rlimit limit{*setup.fileSizeLimitBytes, *setup.fileSizeLimitBytes};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+          _exit(kChildCannotSetUp);
+        }
+      }
+      for (const auto& [resource, bytes] : setup.limits) {
+        const rlimit limit{bytes, bytes};
+        if (setrlimit(resource, &limit) != 0) {
           _exit(kChildCannotSetUp);
         }
       }
