@@ -33,6 +33,7 @@ struct ChildSetup {
   std::optional<rlim_t> fileSizeLimitBytes;    // RLIMIT_FSIZE; SIGXFSZ keeps its default action
   std::optional<uid_t> userId;                 // with groupId: run as this user
   std::vector<std::pair<int, rlim_t>> limits;  // resource and bytes, soft and hard alike
+  bool standardErrorClosed = false;            // descriptor 2 free for the program to take
   gid_t groupId = 0;
   // A sanitizer build checks for leaks at exit, which needs descriptors of its own: off for a
   // child that is meant to have none left.
@@ -77,6 +78,9 @@ class FaultChild {
       dup2(input[0], 0);
       dup2(output[1], 1);
       dup2(errors[1], 2);
+      if (setup.standardErrorClosed) {
+        close(2);
+      }
       signal(SIGXFSZ, SIG_DFL);
       signal(SIGPIPE, SIG_DFL);
       if (chdir(directory.c_str()) != 0) {

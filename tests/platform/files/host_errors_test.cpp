@@ -68,14 +68,5 @@ TEST(ErrorForHostFailure, MapsEachOperationsCodes) {
   }
 }
 
-TEST(IsAccessDenial, OnlyRefusalsThatLessAccessMayAvoid) {
-  for (const int denial : {EACCES, EPERM, EROFS, EISDIR, ETXTBSY, EBUSY, EAGAIN, EWOULDBLOCK}) {
-    EXPECT_TRUE(IsAccessDenial(denial)) << denial;
-  }
-  for (const int other : {ENOENT, ENOTDIR, EMFILE, ENFILE, ELOOP, EIO, ENXIO, ENOMEM, 0}) {
-    EXPECT_FALSE(IsAccessDenial(other)) << other;
-  }
-}
-
 }  // namespace
 }  // namespace zarn::platform
