@@ -4,6 +4,8 @@
 #   system calls of that run      - strace -c total (target <= 150)
 #   worst header                  - 62 bytes, 32,768 rows of 4,096 bytes past the end (< 0.2 s)
 #   largest bitmap                - 32,767 x 32,767, 128 MiB of rows: MiB/s against cat (>= 0.5)
+#   crafted names                 - 207,363 names sharing a four-character stem, against as many
+#                                   ordinary long names (<= 2)
 #   peak resident size, and the allocation check of the block and row paths
 # then the microbenchmarks. Every figure ends in one table. Usage: bench/run.sh [--no-micro]
 set -euo pipefail
@@ -25,7 +27,7 @@ bin=$build/bmpzarn
 scratch=$root/scratch/bench
 rm -rf "$scratch"
 mkdir -p "$scratch"/icons "$scratch"/worst "$scratch"/big "$scratch"/out
-trap 'rm -rf "$scratch"/big' EXIT
+trap 'rm -rf "$scratch"/big "$scratch"/names-shared "$scratch"/names-plain' EXIT
 
 # --- inputs -----------------------------------------------------------------------------------
 # Little-endian 16 and 32-bit fields as printf escapes.
@@ -141,6 +143,28 @@ cat_big_rss=$(peak_kib cat big.bmp)
 cd "$root"
 rm -rf "$scratch"/big
 
+# A directory of 207,363 empty files whose aliases all begin with the same four characters, and
+# one of as many ordinary long names: the run lists and maps every name (none is an icon).
+echo "== 207,363 names sharing a four-character stem, against as many ordinary long names"
+mkdir -p "$scratch"/names-shared "$scratch"/names-plain
+awk 'BEGIN { c = "abcdefghijklmnopqrstuvwxyz0123456789"
+  for (i = 0; i < 207363; i++)
+    printf "abcd%s%s-%d.txt\n", substr(c, i % 36 + 1, 1), substr(c, int(i / 36) % 36 + 1, 1), i }' |
+  (cd "$scratch"/names-shared && xargs touch)
+awk 'BEGIN { for (i = 0; i < 207363; i++) printf "ordinary long name %d.txt\n", i }' |
+  (cd "$scratch"/names-plain && xargs -d '\n' touch)
+cd "$scratch"/names-shared
+hyperfine -N --output=pipe --warmup 1 --min-runs 5 --export-csv "$scratch"/out/names.csv \
+  -n shared "$bin"
+cd "$scratch"/names-plain
+hyperfine -N --output=pipe --warmup 1 --min-runs 5 --export-csv "$scratch"/out/plain.csv \
+  -n plain "$bin"
+names_mean=$(mean_of "$scratch"/out/names.csv 1)
+plain_mean=$(mean_of "$scratch"/out/plain.csv 1)
+names_ratio=$(calc %.2f "$names_mean / $plain_mean")
+cd "$root"
+rm -rf "$scratch"/names-shared "$scratch"/names-plain
+
 echo "== allocation check"
 if "$build"/bench/zarn_alloc_check | tee "$scratch"/out/alloc.txt; then allocs="0 (checked)"; else
   allocs="NOT ZERO (see above)"; fi
@@ -172,6 +196,9 @@ table() {
     "$(verdict "$big_ratio >= 0.5")"
   printf '%-44s %-26s %-14s %s\n' "largest bitmap: system calls, peak resident" \
     "$big_calls, $big_rss KiB (cat $cat_big_rss)" "" ""
+  printf '%-44s %-26s %-14s %s\n' "207,363 names, shared stem / plain: time" \
+    "$(ms "$names_mean") / $(ms "$plain_mean") ms, $names_ratio" "<= 2" \
+    "$(verdict "$names_ratio <= 2")"
   printf '%-44s %-26s %-14s %s\n' "allocations on block and row paths" "$allocs" "0" \
     "$(case $allocs in 0*) echo met ;; *) echo MISSED ;; esac)"
 }
