@@ -108,7 +108,6 @@ class PtyRun {
   int shellPid_ = -1;
   int child_ = -1;  // the program itself
   bool exited_ = false;
-  bool stopped_ = false;
   int exitStatus_ = -1;
   termios settingsBefore_{};
   std::string terminalBytes_;
