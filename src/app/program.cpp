@@ -32,6 +32,14 @@ constexpr std::string_view kHelp =
 
 constexpr std::string_view kUsage = "usage: bmpzarn [--help | --version]\n";
 
+// What a run holds from its start to its end. The screen image and the file table are on the
+// heap, so that a tight stack limit never meets them.
+struct RunParts {
+  std::unique_ptr<OpenFileTable> files;
+  std::unique_ptr<ConsolePort> console;
+  std::unique_ptr<Screen> screen;
+};
+
 // The report of a run that has no screen to report on: the line alone, as it reaches a pipe,
 // built in a buffer of its own, since there may be no memory left for anything else.
 int ReportWithoutScreen(const ZarnError& error) {
@@ -42,26 +50,36 @@ int ReportWithoutScreen(const ZarnError& error) {
   return static_cast<int>(error.number);
 }
 
+// The report on the screen, where there is one. A report that finds no memory itself hands the
+// terminal back and gives the line alone.
+int Report(const ZarnError& error, RunParts& parts) {
+  if (parts.screen) {
+    try {
+      return ReportFatalError(error, *parts.screen, *parts.files);
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  parts.screen.reset();
+  parts.console.reset();
+  return ReportWithoutScreen(error);
+}
+
 int Convert() {
   platform::IgnoreFileSizeSignal();
   if (!platform::HoldMemoryReserve()) {
     return ReportWithoutScreen(ZarnError{ErrorNumber::OutOfMemory, PlaceOf(CallSite::current())});
   }
-  // The screen image and the file table are on the heap, so that a tight stack limit never
-  // meets them; like the console, they are had inside the one catch.
-  std::unique_ptr<OpenFileTable> files;
-  std::unique_ptr<ConsolePort> console;
-  std::unique_ptr<Screen> screen;
+  RunParts parts;
   try {
-    files = std::make_unique<OpenFileTable>();
-    console = platform::OpenHostConsole();
-    screen.reset(new Screen{ScreenCanvas{}, *console});
-    RunConversion(*screen, *files);
+    // Like the run, the console and the screen are had inside the one catch.
+    parts.files = std::make_unique<OpenFileTable>();
+    parts.console = platform::OpenHostConsole();
+    parts.screen.reset(new Screen{ScreenCanvas{}, *parts.console});
+    RunConversion(*parts.screen, *parts.files);
   } catch (const ZarnError& error) {
-    return screen ? ReportFatalError(error, *screen, *files) : ReportWithoutScreen(error);
+    return Report(error, parts);
   } catch (const std::bad_alloc&) {
-    const ZarnError error{ErrorNumber::OutOfMemory, PlaceOf(CallSite::current())};
-    return screen ? ReportFatalError(error, *screen, *files) : ReportWithoutScreen(error);
+    return Report(ZarnError{ErrorNumber::OutOfMemory, PlaceOf(CallSite::current())}, parts);
   }
   return kExitNormal;
 }

@@ -26,7 +26,23 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZARN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZARN_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace zarn::testing {
+
+// Whether the program under test carries the address sanitizer, whose runtime needs memory,
+// stack and descriptors of its own that the tightest limits leave it no room for.
+#ifdef ZARN_ADDRESS_SANITIZER
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
 
 struct ChildSetup {
   std::string program = BMPZARN_PATH;

@@ -65,6 +65,9 @@ TEST(NoFreeDescriptor, TheNextOpenFailsWithItsTableError) {
 // the dynamic loader has one to open the C library with, and the program's own /dev/null for
 // standard error takes the last one before the directory is opened.
 TEST(NoFreeDescriptor, TheListingFailsWithTooManyFiles) {
+  if (testing::kAddressSanitizer) {
+    GTEST_SKIP() << "the sanitizer's runtime needs descriptors of its own under this limit";
+  }
   TempDir dir;
   testing::WriteFile(dir / "A.BMP", testing::BuildIconBmp(testing::DistinctPicture(1)));
   testing::ChildSetup setup;

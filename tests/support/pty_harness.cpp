@@ -300,6 +300,12 @@ PtyRun::PtyRun(const std::filesystem::path& workingDirectory, const PtyOptions& 
           chdir(directory.c_str()) != 0) {
         _exit(126);
       }
+      for (const auto& [resource, value] : options.limits) {
+        const rlimit limit{value, value};
+        if (setrlimit(resource, &limit) != 0) {
+          _exit(126);
+        }
+      }
       execve(program, argv, environment.data());
       _exit(127);
     }

@@ -3,6 +3,7 @@
 // program emits: cursor addressing, the alternate screen, erasing, UTF-8).
 #pragma once
 
+#include <sys/resource.h>
 #include <termios.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zarn::testing {
@@ -67,6 +69,8 @@ struct PtyOptions {
   PtySide output = PtySide::Terminal;
   // Written to the terminal by the child just before the program starts.
   std::string shownBefore = "BEFORE THE RUN\n";
+  // Resource limits (resource, soft and hard value) set for the program just before it starts.
+  std::vector<std::pair<int, rlim_t>> limits;
 };
 
 class PtyRun {

@@ -6,8 +6,8 @@
 namespace zarn::platform {
 namespace {
 
-// Room for the exception, the report line and a console's output of it.
-constexpr std::size_t kReserveBytes = 64 * 1024;
+// Room for the exception, the report and a terminal's drawing of it (some 100 KiB).
+constexpr std::size_t kReserveBytes = 256 * 1024;
 
 // The one piece of state: a new handler takes no argument.
 void* reserve = nullptr;
