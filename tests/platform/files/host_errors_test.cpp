@@ -28,6 +28,13 @@ TEST(ErrorForHostFailure, MapsEachOperationsCodes) {
       {Open, EAGAIN, E::PermissionDenied},
       {Read, EWOULDBLOCK, E::PermissionDenied},
       {Open, ETXTBSY, E::PermissionDenied},
+      // A listing: refused access, no free handle, a directory gone or failing.
+      {List, EACCES, E::PathFileAccessError},
+      {List, EMFILE, E::TooManyFiles},
+      {List, ENFILE, E::TooManyFiles},
+      {List, ENOENT, E::PathNotFound},
+      {List, EIO, E::DeviceIoError},
+      {List, ENOMEM, E::OutOfMemory},
       {Close, EBUSY, E::PermissionDenied},
       {Open, EMFILE, E::PathFileAccessError},
       {Open, ENFILE, E::PathFileAccessError},
