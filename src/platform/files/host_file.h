@@ -16,11 +16,11 @@ struct HostFile {
   std::uint64_t sizeAtOpenBytes = 0;  // a read that reaches it ends without asking again
 };
 
-// Opens the regular file at path for reading, and for nothing more: a write access would copy
-// the file up on an overlay, break a lease on it and show watchers a close after a write, and
-// every outcome it could change ends in the same error as the read-only open (a file that
-// grants writing but not reading fails its first read where it fails its open now). A missing
-// file is created empty first (never through a link) and then opened. FIFOs and devices never
+// Opens the regular file at path for reading, and for nothing more: asking for write access too
+// would copy the file up on an overlay, break a lease on it and show watchers a close after a
+// write. A file that grants writing but not reading is refused here, with the error its first
+// read would get. A missing file is created empty first (never through a link) and then
+// opened. FIFOs and devices never
 // block the open; anything but a regular file is refused with "Path/File access error".
 HostFile OpenHostFileForReading(const std::string& path,
                                 const CallSite& site = CallSite::current());
