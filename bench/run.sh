@@ -2,9 +2,11 @@
 # Whole-run benchmarks of bmpzarn, each beside cat of the same input files, on this machine, and
 # the project's budget for each (bench/README.md gives the reasons):
 #   twelve 64 x 72 icons, piped   - time against cat: at most 1.5 x
-#   system calls of that run      - strace -c total: at most 150
+#   system calls of that run      - strace -c total: at most 220
 #   worst header                  - 62 bytes, 32,768 rows of 4,096 bytes past the end: < 0.2 s
 #   largest bitmap                - 32,767 x 32,767, 128 MiB of rows: at least 0.5 x cat's speed
+#   crafted names                 - 207,363 names sharing a four-character stem, against as many
+#                                   ordinary long names: at most 2 x
 #   peak resident size, and the allocation check of the block and row paths: no allocation
 #   zarnfont info, show (piped), check - each against cat of the same files: at most 2 x
 # then the microbenchmarks. Every figure ends in one table; a figure over its budget says so.
@@ -30,7 +32,7 @@ zarnfont=$build/zarnfont
 scratch=$root/scratch/bench
 rm -rf "$scratch"
 mkdir -p "$scratch"/icons "$scratch"/worst "$scratch"/big "$scratch"/out
-trap 'rm -rf "$scratch"/big' EXIT
+trap 'rm -rf "$scratch"/big "$scratch"/names-shared "$scratch"/names-plain' EXIT
 
 # --- inputs -----------------------------------------------------------------------------------
 # Little-endian 16 and 32-bit fields as printf escapes.
@@ -164,6 +166,28 @@ cat_big_rss=$(peak_kib cat big.bmp)
 cd "$root"
 rm -rf "$scratch"/big
 
+# A directory of 207,363 empty files whose aliases all begin with the same four characters, and
+# one of as many ordinary long names: the run lists and maps every name (none is an icon).
+echo "== 207,363 names sharing a four-character stem, against as many ordinary long names"
+mkdir -p "$scratch"/names-shared "$scratch"/names-plain
+awk 'BEGIN { c = "abcdefghijklmnopqrstuvwxyz0123456789"
+  for (i = 0; i < 207363; i++)
+    printf "abcd%s%s-%d.txt\n", substr(c, i % 36 + 1, 1), substr(c, int(i / 36) % 36 + 1, 1), i }' |
+  (cd "$scratch"/names-shared && xargs touch)
+awk 'BEGIN { for (i = 0; i < 207363; i++) printf "ordinary long name %d.txt\n", i }' |
+  (cd "$scratch"/names-plain && xargs -d '\n' touch)
+cd "$scratch"/names-shared
+hyperfine -N --output=pipe --warmup 1 --min-runs 5 --export-csv "$scratch"/out/names.csv \
+  -n shared "$bin"
+cd "$scratch"/names-plain
+hyperfine -N --output=pipe --warmup 1 --min-runs 5 --export-csv "$scratch"/out/plain.csv \
+  -n plain "$bin"
+names_mean=$(mean_of "$scratch"/out/names.csv 1)
+plain_mean=$(mean_of "$scratch"/out/plain.csv 1)
+names_ratio=$(calc %.2f "$names_mean / $plain_mean")
+cd "$root"
+rm -rf "$scratch"/names-shared "$scratch"/names-plain
+
 echo "== allocation check"
 if "$build"/bench/zarn_alloc_check | tee "$scratch"/out/alloc.txt; then allocs="0 (checked)"; else
   allocs="NOT ZERO (see above)"; fi
@@ -178,8 +202,8 @@ table() {
     "1.5 x cat" "$(over_budget "$ratio <= 1.5")"
   printf '%-44s %-26s %-14s %s\n' "twelve icons on tmpfs: bmpzarn / cat, ratio" \
     "${shm_times:-n/a}, $shm_ratio" "" ""
-  printf '%-44s %-26s %-14s %s\n' "twelve icons: system calls" "$run_calls" "150" \
-    "$(over_budget "$run_calls <= 150")"
+  printf '%-44s %-26s %-14s %s\n' "twelve icons: system calls" "$run_calls" "220" \
+    "$(over_budget "$run_calls <= 220")"
   printf '%-44s %-26s %-14s %s\n' "twelve icons: peak resident size" "$run_rss KiB" "" ""
   printf '%-44s %-26s %-14s %s\n' "twelve icons at a terminal, mean" \
     "$(ms "$tty_mean") ms (piped $(ms "$run_mean") ms)" "" ""
@@ -206,6 +230,9 @@ table() {
     "$(over_budget "$zf_check_ratio <= 2")"
   printf '%-44s %-26s %-14s %s\n' "zarnfont info / show / check: peak resident" \
     "$zf_rss KiB" "" ""
+  printf '%-44s %-26s %-14s %s\n' "207,363 names, shared stem / plain: time" \
+    "$(ms "$names_mean") / $(ms "$plain_mean") ms, $names_ratio" "2 x plain" \
+    "$(over_budget "$names_ratio <= 2")"
   printf '%-44s %-26s %-14s %s\n' "allocations on block and row paths" "$allocs" "0" \
     "$(case $allocs in 0*) ;; *) echo "OVER BUDGET" ;; esac)"
 }

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the normal build, then the same suite under ASan and UBSan, then
-# the install and the Debian package, each tried for real.
+# Builds and runs every test: the normal build, the same suite under ASan and UBSan and built
+# with clang, then the install and the Debian package, each tried for real.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh tests
 echo "== formatting"
 scripts/format.sh --check
-for preset in default sanitize; do
+for preset in default sanitize clang; do
   echo "== $preset build"
   scripts/build.sh "$preset"
   ctest --preset "$preset" -j "$(nproc)"

@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include <array>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "fileio/byte_file.h"
 #include "platform/files/current_directory_name.h"
 #include "platform/process/console_factory.h"
+#include "platform/process/memory_reserve.h"
 #include "platform/process/signals.h"
 #include "platform/streams/standard_streams.h"
 #include "platform/streams/stream_console.h"
@@ -82,23 +85,60 @@ void TellWhatTheRunDid(const RunAccount& account) {
   }
 }
 
+// What a run holds from its start to its end. The screen image and the file table are on the
+// heap, so that a tight stack limit never meets them.
+struct RunParts {
+  std::unique_ptr<OpenFileTable> files;
+  std::unique_ptr<ConsolePort> console;
+  std::unique_ptr<Screen> screen;
+};
+
+// The report of a run that has no screen to report on: the line alone, as it reaches a pipe,
+// built in a buffer of its own, since there may be no memory left for anything else.
+int ReportWithoutScreen(const ZarnError& error) {
+  std::array<char, kReportLineCapacity> buffer;
+  platform::WriteToStandardOutput("\r\n");
+  platform::WriteToStandardOutput(FormatReportLine(error.number, error.place, buffer));
+  platform::WriteToStandardOutput("\r\n");
+  return static_cast<int>(error.number);
+}
+
+// The report on the screen, where there is one. A report that finds no memory itself hands the
+// terminal back and gives the line alone.
+int Report(const ZarnError& error, RunParts& parts) {
+  if (parts.screen) {
+    try {
+      return ReportFatalError(error, *parts.screen, *parts.files);
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  parts.screen.reset();
+  parts.console.reset();
+  return ReportWithoutScreen(error);
+}
+
 int Convert() {
-  const auto console = platform::OpenHostConsole();
-  Screen screen{ScreenCanvas{}, *console};
-  OpenFileTable files;
+  if (!platform::HoldMemoryReserve()) {
+    return ReportWithoutScreen(ZarnError{ErrorNumber::OutOfMemory, PlaceOf(CallSite::current())});
+  }
+  RunParts parts;
   RunAccount account;
   int status = kExitNormal;
   try {
-    RunConversion(screen, files, account);
+    // Like the run, the console and the screen are had inside the one catch.
+    parts.files = std::make_unique<OpenFileTable>();
+    parts.console = platform::OpenHostConsole();
+    parts.screen.reset(new Screen{ScreenCanvas{}, *parts.console});
+    RunConversion(*parts.screen, *parts.files, account);
   } catch (const ZarnError& error) {
-    status = ReportFatalError(error, screen, files);
+    status = Report(error, parts);
     NoteFatalError(account, error);
   } catch (const std::bad_alloc&) {
     const ZarnError error{ErrorNumber::OutOfMemory, PlaceOf(CallSite::current())};
-    status = ReportFatalError(error, screen, files);
+    status = Report(error, parts);
     NoteFatalError(account, error);
   }
-  if (console->OutputIsConsole()) {
+  if (parts.console && parts.console->OutputIsConsole()) {
     TellWhatTheRunDid(account);
   }
   return status;

@@ -1,8 +1,10 @@
 // Error numbers, their fixed texts, and the one way a failing operation stops.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <source_location>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -97,5 +99,12 @@ struct ZarnError {
 
 // "Illegal function call in module BMP-ZARN at address 002A:01F5"
 std::string FormatReportLine(ErrorNumber number, ErrorPlace place);
+
+// Room for the longest report line and its end.
+inline constexpr std::size_t kReportLineCapacity = 96;
+
+// The same line in the caller's buffer, for a report that may have no memory left.
+std::string_view FormatReportLine(ErrorNumber number, ErrorPlace place,
+                                  std::span<char, kReportLineCapacity> buffer);
 
 }  // namespace zarn

@@ -63,5 +63,26 @@ TEST(NoFreeDescriptor, TheNextOpenFailsWithItsTableError) {
   }
 }
 
+// No descriptor for the listing itself: the limit is set before exec with descriptor 2 free, so
+// the dynamic loader has one to open the C library with, and the program's own /dev/null for
+// standard error takes the last one before the directory is opened.
+TEST(NoFreeDescriptor, TheListingFailsWithTooManyFiles) {
+  if (testing::kAddressSanitizer) {
+    GTEST_SKIP() << "the sanitizer's runtime needs descriptors of its own under this limit";
+  }
+  TempDir dir;
+  testing::WriteFile(dir / "A.BMP", testing::BuildIconBmp(testing::DistinctPicture(1)));
+  testing::ProcessOptions setup;
+  setup.withoutLeakCheck = true;
+  setup.standardErrorClosed = true;
+  setup.limits.emplace_back(RLIMIT_NOFILE, 3);
+  testing::BmpzarnChild child(dir.path(), setup);
+  const int status = child.Finish();
+  EXPECT_EQ(status, 67) << child.output();
+  EXPECT_TRUE(HasReportLine(child.output(), "Too many files")) << child.output();
+  EXPECT_EQ(child.output().find("I couldent find any Icons!"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "ZarnBig.fnt"));
+}
+
 }  // namespace
 }  // namespace zarn

@@ -120,7 +120,7 @@ TEST_F(SmallTmpfs, NoFreeDirectoryEntryIsTooManyFilesAndKeepsEarlierFiles) {
   EXPECT_EQ(TemporaryFilesIn(disk()), std::vector<std::string>{});
 }
 
-// The icon is read through the read-only fallback; only the save meets the read-only disk,
+// The icon is read (it is opened for reading only); only the save meets the read-only disk,
 // whether it would create the font files or replace earlier ones.
 void ExpectPermissionDenied(const testing::ProcessResult& run) {
   EXPECT_EQ(run.exitStatus, kPermissionDenied) << run.standardOutput << run.standardError;

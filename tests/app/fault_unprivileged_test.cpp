@@ -47,7 +47,13 @@ std::optional<Unprivileged> Nobody() {
   return Unprivileged{entry->pw_uid, entry->pw_gid};
 }
 
-enum class Setting { UnreadableIcon, UnwritableDirectory, ReadOnlyFontFile, ForeignFontFile };
+enum class Setting {
+  UnreadableIcon,
+  UnlistableDirectory,
+  UnwritableDirectory,
+  ReadOnlyFontFile,
+  ForeignFontFile
+};
 
 struct UnprivilegedCase {
   const char* what;
@@ -60,8 +66,8 @@ TEST(UnprivilegedUser, RefusedAccessEndsTheRunAndReplacesNothing) {
     GTEST_SKIP() << "needs root to run the program as the user nobody";
   }
   const UnprivilegedCase cases[] = {
-      {"icon of mode 000: read/write, write-only and read-only all denied",
-       Setting::UnreadableIcon},
+      {"icon of mode 000: reading denied", Setting::UnreadableIcon},
+      {"directory the user may enter but not list", Setting::UnlistableDirectory},
       {"directory the user may not write", Setting::UnwritableDirectory},
       {"earlier ZarnBig.fnt without write permission", Setting::ReadOnlyFontFile},
       {"earlier ZarnBig.fnt of another user, in a directory the user may write",
@@ -87,11 +93,15 @@ TEST(UnprivilegedUser, RefusedAccessEndsTheRunAndReplacesNothing) {
       testing::WriteFile(dir / "ZarnSmal.fnt", kEarlierSmall);
       ASSERT_EQ(chown((dir / "ZarnSmal.fnt").c_str(), nobody->uid, nobody->gid), 0);
     }
-    ASSERT_EQ(chmod(dir.c_str(), c.setting == Setting::UnwritableDirectory ? 0755 : 0777), 0);
+    const mode_t dirMode = c.setting == Setting::UnwritableDirectory   ? 0755
+                           : c.setting == Setting::UnlistableDirectory ? 0733
+                                                                       : 0777;
+    ASSERT_EQ(chmod(dir.c_str(), dirMode), 0);
     switch (c.setting) {
       case Setting::UnreadableIcon:
         ASSERT_EQ(chmod(icon.c_str(), 0), 0);
         break;
+      case Setting::UnlistableDirectory:
       case Setting::UnwritableDirectory:
         break;
       case Setting::ReadOnlyFontFile:

@@ -118,6 +118,26 @@ TEST(TerminalConsole, ThirteenthIconShowsTheReportAndEndsOnlyAfterAKey) {
   EXPECT_EQ(NamesIn(dir.path()).size(), 13u);  // no font file, no temporary file
 }
 
+// The prompt needs both sides to be the terminal: with the keys from a pipe, the report is drawn
+// at the terminal, no prompt is shown, and the run ends without waiting for a key.
+TEST(TerminalConsole, ReportWithInputFromAPipeShowsNoPrompt) {
+  TempDir dir;
+  WriteFile(dir / "icon.bmp", BuildIconBmp(DistinctPicture(3)));
+  std::filesystem::create_directory(dir / "ZarnBig.fnt");  // the save fails: "Path/File access"
+  PtyOptions options;
+  options.input = PtySide::Pipe;
+  options.inputBytes = "k";
+  PtyRun run(dir.path(), options);
+  ASSERT_TRUE(run.WaitForExit());
+  EXPECT_EQ(run.exitStatus(), 75);
+  EXPECT_TRUE(ShowsReportLine(run.terminalBytes(), "Path/File access error"))
+      << run.terminalBytes();
+  EXPECT_EQ(run.terminalBytes().find(std::string(kPrompt)), std::string::npos);
+  const std::string report = run.screen().Row(3);
+  EXPECT_TRUE(IsReportLine(report, "Path/File access error")) << report;
+  ExpectTerminalHandedBack(run, {SlotLine(1, "ICON.BMP", "icon.bmp"), report});
+}
+
 // Keys typed before the report's prompt are dropped: only a key pressed after it ends the wait.
 TEST(TerminalConsole, KeysTypedBeforeTheReportDoNotEndItsWait) {
   TempDir dir;

@@ -280,7 +280,8 @@ TEST(CanvasCursor, SetCursorAcceptsTheGridAndRefusesEverythingElse) {
   const std::pair<std::int16_t, std::int16_t> accepted[] = {{1, 1}, {25, 1}, {25, 80}, {3, 57}};
   for (const auto& [row, column] : accepted) {
     ScreenCanvas canvas = ClearedCanvas();
-    EXPECT_EQ(RaisedBy([&] { SetCursor(canvas, row, column); }), std::nullopt);
+    EXPECT_EQ(RaisedBy([&, row = row, column = column] { SetCursor(canvas, row, column); }),
+              std::nullopt);
     EXPECT_EQ(canvas.cursorRow, row);
     EXPECT_EQ(canvas.cursorColumn, column);
   }
@@ -290,7 +291,8 @@ TEST(CanvasCursor, SetCursorAcceptsTheGridAndRefusesEverythingElse) {
     ScreenCanvas canvas = PatternedCanvas();
     SetCursor(canvas, 4, 9);
     const ScreenCanvas before = canvas;
-    EXPECT_EQ(RaisedBy([&] { SetCursor(canvas, row, column); }), ErrorNumber::IllegalFunctionCall)
+    EXPECT_EQ(RaisedBy([&, row = row, column = column] { SetCursor(canvas, row, column); }),
+              ErrorNumber::IllegalFunctionCall)
         << row << "," << column;
     EXPECT_EQ(canvas.cursorRow, 4);
     EXPECT_EQ(canvas.cursorColumn, 9);

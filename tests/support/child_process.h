@@ -9,7 +9,23 @@
 
 #include "errors/error.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZARN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZARN_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace zarn::testing {
+
+// Whether the program under test carries the address sanitizer, whose runtime needs memory,
+// stack and descriptors of its own that the tightest limits leave it no room for.
+#ifdef ZARN_ADDRESS_SANITIZER
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
 
 // What a child reports through its exit status, besides an error's number, a program's own
 // status (0, 2, an error number up to 76) or 128 + a signal.

@@ -72,6 +72,9 @@ std::vector<std::string> EnvironmentFor(const ProcessOptions& options) {
   if (options.outputClosed) {
     close(1);
   }
+  if (options.standardErrorClosed) {
+    close(2);
+  }
   // The test process ignores these; the child starts as from a shell.
   signal(SIGPIPE, SIG_DFL);
   signal(SIGXFSZ, SIG_DFL);
@@ -81,6 +84,12 @@ std::vector<std::string> EnvironmentFor(const ProcessOptions& options) {
   if (options.fileSizeLimitBytes) {
     const rlimit limit{*options.fileSizeLimitBytes, *options.fileSizeLimitBytes};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+      _exit(kChildCannotSetUp);
+    }
+  }
+  for (const auto& [resource, bytes] : options.limits) {
+    const rlimit limit{bytes, bytes};
+    if (setrlimit(resource, &limit) != 0) {
       _exit(kChildCannotSetUp);
     }
   }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/child_process.h"
@@ -35,6 +36,8 @@ struct ProcessOptions {
   std::optional<rlim_t> fileSizeLimitBytes;  // RLIMIT_FSIZE; SIGXFSZ keeps its default action
   std::optional<uid_t> userId;               // with groupId: run as this user
   gid_t groupId = 0;
+  std::vector<std::pair<int, rlim_t>> limits;  // resource and bytes, soft and hard alike
+  bool standardErrorClosed = false;            // descriptor 2 free for the program to take
   // A sanitizer build checks for leaks at exit, which needs descriptors of its own: off for a
   // child that is meant to have none left.
   bool withoutLeakCheck = false;

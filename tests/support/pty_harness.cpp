@@ -310,6 +310,12 @@ PtyRun::PtyRun(const std::filesystem::path& workingDirectory, const PtyOptions& 
           chdir(directory.c_str()) != 0) {
         _exit(kChildCannotSetUp);
       }
+      for (const auto& [resource, value] : options.limits) {
+        const rlimit limit{value, value};
+        if (setrlimit(resource, &limit) != 0) {
+          _exit(kChildCannotSetUp);
+        }
+      }
       execve(argv[0], argv.data(), environment.data());
       _exit(kChildCannotExec);
     }

@@ -3,6 +3,7 @@
 // program emits: cursor addressing, the alternate screen, erasing, UTF-8).
 #pragma once
 
+#include <sys/resource.h>
 #include <termios.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zarn::testing {
@@ -72,6 +74,8 @@ struct PtyOptions {
   PtySide output = PtySide::Terminal;
   // Written to the terminal by the child just before the program starts.
   std::string shownBefore = "BEFORE THE RUN\n";
+  // Resource limits (resource, soft and hard value) set for the program just before it starts.
+  std::vector<std::pair<int, rlim_t>> limits;
 };
 
 class PtyRun {
@@ -113,7 +117,6 @@ class PtyRun {
   int shellPid_ = -1;
   int child_ = -1;  // the program itself
   bool exited_ = false;
-  bool stopped_ = false;
   int exitStatus_ = -1;
   termios settingsBefore_{};
   std::string terminalBytes_;

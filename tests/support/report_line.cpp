@@ -47,6 +47,18 @@ bool HasReportLine(std::string_view output, std::string_view text) {
   return false;
 }
 
+bool ShowsReportLine(std::string_view shown, std::string_view text) {
+  const std::string line = std::string(text) + std::string(kPlace);
+  for (std::size_t at = shown.find(line); at != std::string_view::npos;
+       at = shown.find(line, at + 1)) {
+    const std::size_t addressAt = at + line.size();
+    if (shown.size() >= addressAt + 9 && IsAddress(shown.substr(addressAt, 9))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool IsOnlyReportLine(std::string_view output, std::string_view text) {
   const std::size_t framing = 2 * kLineEnd.size();
   return output.size() > framing && output.starts_with(kLineEnd) && output.ends_with(kLineEnd) &&

@@ -12,6 +12,10 @@ bool IsReportLine(std::string_view line, std::string_view text);
 // The output holds the report of text as it reaches a pipe: CR LF, the line, CR LF.
 bool HasReportLine(std::string_view output, std::string_view text);
 
+// The report of text appears anywhere in shown, however its line was framed (a terminal's screen
+// text, for one).
+bool ShowsReportLine(std::string_view shown, std::string_view text);
+
 // The output is that and nothing else.
 bool IsOnlyReportLine(std::string_view output, std::string_view text);
 
