@@ -1,6 +1,7 @@
 // Microbenchmarks of the paths a run repeats: block captures and placements of the
-// conversion's shapes, text output, byte-file reads and the loading of one icon. Each reports
-// the heap allocations per iteration beside its time; every one of them should show 0.
+// conversion's shapes, text output, byte-file reads and the loading of one icon; and the DOS
+// names of a large directory. Those of the run's paths report the heap allocations per
+// iteration beside their time; every one of them should show 0.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,12 +9,14 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "alloc_counter.h"
 #include "bench_files.h"
 #include "conversion/bitmap_loader.h"
 #include "fileio/byte_file.h"
+#include "fileio/dos_names.h"
 #include "fontfile/icon_tables.h"
 #include "platform/streams/stream_console.h"
 #include "screen/blocks.h"
@@ -234,6 +237,33 @@ void BM_LoadBitmap(benchmark::State& state) {
                           (worst ? std::int64_t{32768} * 4096 : std::int64_t{576}));
 }
 BENCHMARK(BM_LoadBitmap)->ArgName("worst_header")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The DOS names of a whole directory: 207,363 names whose aliases all begin with the same four
+// characters (argument 1: "abcd", two more characters and a number, so that the stems differ
+// only past the four), against as many ordinary long names (argument 0).
+std::vector<std::string> DirectoryNames(bool sharedStem) {
+  constexpr int kNames = 207'363;
+  constexpr std::string_view kCharacters = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::vector<std::string> names;
+  names.reserve(kNames);
+  for (int i = 0; i < kNames; ++i) {
+    const std::string number = std::to_string(i);
+    names.push_back(sharedStem ? std::string("abcd") + kCharacters[i % 36] +
+                                     kCharacters[(i / 36) % 36] + "-" + number + ".bmp"
+                               : "ordinary long name " + number + ".bmp");
+  }
+  return names;
+}
+
+void BM_MapHostNames(benchmark::State& state) {
+  const std::vector<std::string> names = DirectoryNames(state.range(0) != 0);
+  for (auto _ : state) {
+    const DosDirectory directory = MapHostNames(names);
+    benchmark::DoNotOptimize(directory.entries.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(names.size()));
+}
+BENCHMARK(BM_MapHostNames)->ArgName("shared_stem")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -45,12 +45,12 @@ bool ModelPixel(const ScreenCanvas& canvas, std::int64_t x, std::int64_t y) {
   if (x < 0 || x >= zarn::kScreenWidthPx || y < 0 || y >= zarn::kScreenHeightPx) {
     return false;
   }
-  const std::uint8_t byte = canvas.image[zarn::RowOffset(static_cast<int>(y)) + x / 8];
+  const std::uint8_t byte = canvas.image[zarn::RowOffsetBytes(static_cast<int>(y)) + x / 8];
   return ((byte >> (7 - x % 8)) & 1) != 0;
 }
 
 void ModelSetPixel(ScreenCanvas& canvas, std::int64_t x, std::int64_t y, bool lit) {
-  std::uint8_t& byte = canvas.image[zarn::RowOffset(static_cast<int>(y)) + x / 8];
+  std::uint8_t& byte = canvas.image[zarn::RowOffsetBytes(static_cast<int>(y)) + x / 8];
   const auto bit = static_cast<std::uint8_t>(0x80u >> (x % 8));
   byte = static_cast<std::uint8_t>(lit ? (byte | bit) : (byte & ~bit));
 }

@@ -86,7 +86,7 @@ std::optional<std::string_view> ModelLoad(const std::uint8_t* data, std::size_t 
     }
     for (int x = 0; x <= lastByte; ++x, ++position) {
       const std::uint8_t byte = position < size ? data[position] : 0;
-      const std::size_t offset = zarn::RowOffset(y) + static_cast<std::size_t>(x);
+      const std::size_t offset = zarn::RowOffsetBytes(y) + static_cast<std::size_t>(x);
       if (x < 639 && offset < zarn::kScreenImageBytes) {
         canvas.image[offset] = byte;
       }

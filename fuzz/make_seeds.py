@@ -66,3 +66,22 @@ put("dos_names_fuzzer", "mixed", b"/".join([b"a.bmp", b"A.BMP", b"Long Name.bmp"
 put("dos_names_fuzzer", "many", b"/".join(b"icon%03d.bmp" % i for i in range(300)))
 put("dos_names_fuzzer", "aliases", b"/".join(b"long name %d.bmp" % i for i in range(40)))
 put("dos_names_fuzzer", "long", b"N" * 251 + b".bmp/" + b"M" * 250 + b".BMP")
+
+# font_file_fuzzer: the converter's two files, and the ways a font file goes wrong.
+def font(length, slot_bytes, height, filled, marker=0xFD, extra=b""):
+    data = bytearray(length)
+    for k in filled:
+        data[k * slot_bytes:k * slot_bytes + 4] = struct.pack("<HH", 64, height)
+        for i in range(4, slot_bytes):
+            data[k * slot_bytes + i] = (k * 31 + i) & 0xFF
+    return bytes([marker]) + struct.pack("<HHH", 0x2000, 0, length) + bytes(data) + extra
+
+put("font_file_fuzzer", "big_12", font(6960, 580, 72, range(12)))
+put("font_file_fuzzer", "small_3", font(3504, 292, 36, range(3)))
+put("font_file_fuzzer", "big_empty", font(6960, 580, 72, []))
+put("font_file_fuzzer", "wrong_marker", font(6960, 580, 72, [0], marker=0xFE))
+put("font_file_fuzzer", "extra_bytes", font(3504, 292, 36, [1], extra=b"\x1a"))
+put("font_file_fuzzer", "cut_short", font(6960, 580, 72, [0])[:600])
+put("font_file_fuzzer", "header_only", font(6960, 580, 72, [])[:7])
+put("font_file_fuzzer", "other_block", font(6960, 580, 72, [])[:7] + struct.pack("<HH", 16, 8) +
+    bytes(range(16)) + bytes(6960 - 20))

@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   auto files = std::make_unique<zarn::OpenFileTable>();
   if (mapped) {
-    files->directory = &HostileDirectory();
+    files->directory = HostileDirectory();
   }
   const int opens = secondOpen ? 2 : 1;
   bool opened = false;

@@ -5,8 +5,9 @@ declare -A fuzz_max_len=(
   [blocks_fuzzer]=1024
   [open_name_fuzzer]=320
   [dos_names_fuzzer]=8192
+  [font_file_fuzzer]=8192
 )
-fuzz_targets=(loader_fuzzer blocks_fuzzer open_name_fuzzer dos_names_fuzzer)
+fuzz_targets=(loader_fuzzer blocks_fuzzer open_name_fuzzer dos_names_fuzzer font_file_fuzzer)
 
 # Configures the fuzz preset and builds only the fuzz targets.
 build_fuzz_targets() {

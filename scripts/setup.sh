@@ -1,15 +1,54 @@
 #!/usr/bin/env bash
-# Makes sure the Debian packages the build and the tests need are present: installs the missing
-# ones when run as root, and names them otherwise.
+# Makes sure the Debian packages a job needs are present: installs the missing ones when run as
+# root, and names them otherwise.
+#   scripts/setup.sh programs   what building the programs needs
+#   scripts/setup.sh tests      that, and what the tests, benchmarks, fuzzing and packaging need
+#                               (the default)
 set -euo pipefail
 
-packages=(
-  cmake g++ make pkg-config git clang-format
-  libgtest-dev libbenchmark-dev libncurses-dev
-  clang libclang-rt-14-dev
-  hyperfine strace time
-  g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine64 wine
+# Building the programs. One package a line, so that adding one is one line.
+program_packages=(
+  cmake
+  ninja-build
+  g++
+  pkg-config
+  libncurses-dev  # terminfo, linked in statically
+  libcli11-dev    # zarnfont's command line
+  libpng-dev      # zarnfont's PNG export
 )
+
+# The tests, benchmarks, fuzzing, formatting and the install and package checks, on top of the
+# packages above.
+test_packages=(
+  make
+  git
+  clang-format
+  libgtest-dev
+  libbenchmark-dev
+  clang
+  libclang-rt-14-dev
+  hyperfine
+  strace
+  time
+  dpkg-dev  # dpkg-shlibdeps: the package's dependencies
+  man-db    # man --warnings: the manual pages' lint
+  fusefat     # a FAT volume through FUSE, for the save tests
+  dosfstools  # mkfs.fat for that volume
+  g++-mingw-w64-x86-64-posix  # the Windows programs, cross-built
+  mingw-w64-x86-64-dev        # their Windows headers and import libraries
+  wine64  # the Windows programs' tests run under Wine
+  wine
+)
+
+job=${1:-tests}
+case "$job" in
+  programs) packages=("${program_packages[@]}") ;;
+  tests) packages=("${program_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: scripts/setup.sh [programs | tests]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -20,9 +59,10 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then
-  echo "bmpzarn needs these Debian packages; install them with:" >&2
+  echo "bmpzarn's $job need these Debian packages; install them with:" >&2
   echo "  sudo apt-get install ${missing[*]}" >&2
   exit 1
 fi
+echo "installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y -qq "${missing[@]}" || { apt-get update -qq && apt-get install -y -qq "${missing[@]}"; }

@@ -4,33 +4,23 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
+#include "conversion/bitmap_bytes.h"
 #include "errors/error.h"
 #include "fileio/byte_file.h"
 #include "screen/screen.h"
 
 namespace zarn {
 
-// Why a file was refused; the values are the loader's own numbering of its checks.
-enum class RejectReason : std::uint8_t {
-  TooManyColours = 0,  // bits per pixel above 1
-  NotWindowsBmp = 1,   // info-header size other than 40
-  NotBmp = 2,          // signature other than "BM"
-};
-
-inline constexpr std::string_view kRefusalFirstLine =
-    "I have a problem -- I could not load the file because...";
-
-// The second line of a refusal.
-std::string_view RejectReasonLine(RejectReason reason);
-
 // The file number the loader holds while it runs.
 inline constexpr std::int16_t kIconFileNumber = 1;
 
 // name12 is an icon-name entry, blanks at its end included. Returns with no file open, whether
-// the picture was drawn or the file refused.
-void LoadBitmap(Screen& screen, OpenFileTable& files, std::string_view name12,
-                const CallSite& site = CallSite::current());
+// the picture was drawn (nothing returned) or the file refused (the reason).
+std::optional<RejectReason> LoadBitmap(Screen& screen, OpenFileTable& files,
+                                       std::string_view name12,
+                                       const CallSite& site = CallSite::current());
 
 }  // namespace zarn

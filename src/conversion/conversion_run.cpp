@@ -1,6 +1,8 @@
 #include "conversion/conversion_run.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "conversion/bitmap_loader.h"
 #include "screen/blocks.h"
@@ -17,20 +19,6 @@ constexpr std::int16_t kHalfCopyRows = kIconHeightPx / 2;
 constexpr std::int16_t kDoneRow = 3;
 constexpr std::int16_t kDoneColumn = 57;
 
-// The run's DOS directory is reachable through the file table only while the run holds it.
-class DirectoryInUse {
- public:
-  DirectoryInUse(OpenFileTable& files, const DosDirectory& directory) : files_(files) {
-    files_.directory = &directory;
-  }
-  ~DirectoryInUse() { files_.directory = nullptr; }
-  DirectoryInUse(const DirectoryInUse&) = delete;
-  DirectoryInUse& operator=(const DirectoryInUse&) = delete;
-
- private:
-  OpenFileTable& files_;
-};
-
 // One icon, already loaded on the canvas: the half-height copy beside it, then the small and
 // the big capture into slot.
 void CaptureIcon(Screen& screen, ConversionTables& tables, std::int16_t slot) {
@@ -46,13 +34,25 @@ void CaptureIcon(Screen& screen, ConversionTables& tables, std::int16_t slot) {
                std::int32_t{kBigSlotWords} * slot);
 }
 
+// Noted before the icon is loaded, so that a run that fails on it still names it.
+IconAccount& NoteIcon(RunAccount& account, const DosDirectory& directory, const IconName& name) {
+  std::string dosName(AsText(name));
+  dosName.erase(dosName.find_last_not_of(' ') + 1);
+  std::string hostName = HostNameFor(directory, dosName).value_or(std::string());
+  return account.icons.emplace_back(IconAccount{std::move(dosName), std::move(hostName), {}});
+}
+
 void ConvertIcons(Screen& screen, OpenFileTable& files, ConversionTables& tables,
-                  std::int16_t count) {
+                  std::int16_t count, RunAccount& account) {
   SortIconNames(tables.iconNames, count);
+  account.icons.reserve(static_cast<std::size_t>(count));
   for (std::int16_t i = 0; i < count; ++i) {
     const IconName name = tables.iconNames[static_cast<std::size_t>(i)];
+    IconAccount& noted = NoteIcon(account, files.directory, name);
     ClearScreen(screen.canvas);
-    LoadBitmap(screen, files, AsText(name));
+    if (const std::optional<RejectReason> refused = LoadBitmap(screen, files, AsText(name))) {
+      noted.refusal = RejectReasonLine(*refused);
+    }
     CaptureIcon(screen, tables, i);
     ShowProgress(screen);
   }
@@ -62,16 +62,15 @@ void ConvertIcons(Screen& screen, OpenFileTable& files, ConversionTables& tables
 
 }  // namespace
 
-void RunConversion(Screen& screen, OpenFileTable& files) {
+void RunConversion(Screen& screen, OpenFileTable& files, RunAccount& account) {
   // On the heap, so that a shortage shows as "Out of memory" rather than a stack overflow.
   const auto tables = std::make_unique<ConversionTables>();
-  DosDirectory directory;
-  const DirectoryInUse directoryInUse(files, directory);
 
   SetGraphicsMode(screen);
-  const std::int16_t count = CollectIconNames(tables->iconNames, directory);
+  // The listing's name mapping goes into the file table, where the loader's opens find it.
+  const std::int16_t count = CollectIconNames(tables->iconNames, files.directory);
   if (count > 0) {
-    ConvertIcons(screen, files, *tables, count);
+    ConvertIcons(screen, files, *tables, count, account);
   } else {
     ClearScreen(screen.canvas);
     SoundBell(screen);
@@ -82,6 +81,7 @@ void RunConversion(Screen& screen, OpenFileTable& files) {
 
   CloseAllFiles(files);
   RestoreStartupMode(screen);
+  account.outcome = count > 0 ? RunOutcome::Done : RunOutcome::NoIcons;
 }
 
 }  // namespace zarn

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "conversion/icon_discovery.h"
+#include "conversion/run_account.h"
 #include "fileio/byte_file.h"
 #include "fileio/dos_names.h"
 #include "fontfile/icon_tables.h"
@@ -25,8 +26,9 @@ struct ConversionTables {
   std::array<std::uint8_t, kRowBlockBufferBytes> rowBlockBuffer{};
 };
 
-// Converts, saves and ends the run: every file closed, the display handed back. A failure
-// propagates as ZarnError, with files.directory reset.
-void RunConversion(Screen& screen, OpenFileTable& files);
+// Converts, saves and ends the run: every file closed, the display handed back. Notes each icon
+// and the outcome in account. The names of the current directory's listing stay mapped in
+// files.directory. A failure propagates as ZarnError.
+void RunConversion(Screen& screen, OpenFileTable& files, RunAccount& account);
 
 }  // namespace zarn

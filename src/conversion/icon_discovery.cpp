@@ -37,17 +37,6 @@ bool IsIconFile(const platform::DirectoryEntry& entry) {
   return false;
 }
 
-// The DOS name the mapping gave this exact host name (the entries are in host-name order).
-std::optional<std::string> DosNameFor(const DosDirectory& directory, const std::string& hostName) {
-  const auto mapped = std::lower_bound(
-      directory.entries.begin(), directory.entries.end(), hostName,
-      [](const DosNameEntry& entry, const std::string& name) { return entry.hostName < name; });
-  if (mapped == directory.entries.end() || mapped->hostName != hostName) {
-    return std::nullopt;
-  }
-  return mapped->dosName;
-}
-
 }  // namespace
 
 IconName MakeIconName(std::string_view name) {

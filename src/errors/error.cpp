@@ -1,5 +1,7 @@
 #include "errors/error.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 
 namespace zarn {
@@ -68,12 +70,17 @@ void Raise(ErrorNumber number, const CallSite& site) {
 }
 
 std::string FormatReportLine(ErrorNumber number, ErrorPlace place) {
-  char address[10];
-  std::snprintf(address, sizeof address, "%04X:%04X", place.segment, place.offset);
-  std::string line(ErrorText(number));
-  line += " in module BMP-ZARN at address ";
-  line += address;
-  return line;
+  std::array<char, kReportLineCapacity> buffer;
+  return std::string(FormatReportLine(number, place, buffer));
+}
+
+std::string_view FormatReportLine(ErrorNumber number, ErrorPlace place,
+                                  std::span<char, kReportLineCapacity> buffer) {
+  const std::string_view text = ErrorText(number);
+  const int length =
+      std::snprintf(buffer.data(), buffer.size(), "%.*s in module BMP-ZARN at address %04X:%04X",
+                    static_cast<int>(text.size()), text.data(), place.segment, place.offset);
+  return {buffer.data(), std::min(static_cast<std::size_t>(length), buffer.size() - 1)};
 }
 
 }  // namespace zarn

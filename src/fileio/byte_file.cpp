@@ -133,7 +133,7 @@ void OpenByteFile(OpenFileTable& table, std::string_view name, std::int16_t numb
     Raise(ErrorNumber::PathNotFound, site);  // the only drive there is
   }
   platform::HostFile host =
-      platform::OpenHostFileWithFallback(HostPathFor(path, table.directory), site);
+      platform::OpenHostFileForReading(HostPathFor(path, table.directory), site);
   std::unique_ptr<std::uint8_t[]> windowBytes;
   try {
     windowBytes = std::make_unique_for_overwrite<std::uint8_t[]>(kWindowStorageBytes);

@@ -36,8 +36,9 @@ struct OpenFile {
 
 struct OpenFileTable {
   std::array<OpenFile, kHighestFileNumber + 1> files;  // index 0 is never used
-  // How the DOS names of the run map onto host names; names not listed open as given.
-  const DosDirectory* directory = nullptr;
+  // How the DOS names of the current directory map onto host names, as the run's listing made
+  // them (CollectIconNames fills it); names it does not list open as given.
+  DosDirectory directory;
 };
 
 void OpenByteFile(OpenFileTable& table, std::string_view name, std::int16_t number,

@@ -10,10 +10,6 @@
 namespace zarn {
 namespace {
 
-constexpr std::size_t kMaxNameChars = 8;
-constexpr std::size_t kMaxExtensionChars = 3;
-constexpr std::uint32_t kMaxAliasNumber = 9'999'999;  // "~" and 7 digits fill the 8 characters
-
 // The characters a DOS short name may hold; lower-case letters stand for their upper case.
 bool IsShortNameChar(unsigned char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
@@ -77,6 +73,47 @@ AliasParts AliasPartsOf(std::string_view hostName) {
   return parts;
 }
 
+// Where the search for a free alias goes on. Aliases that differ only in their number form one
+// set for each count of digits: the stem cut to what fits beside that many digits, and the
+// extension; names whose stems differ only past the cut share it. Numbers are only ever taken,
+// so no search goes back: each taken alias is passed over once in all, and the numbering stays
+// linear however many names share a stem.
+struct AliasNumbers {
+  // By stem and extension: the fewest digits whose set may still have a free number.
+  std::unordered_map<std::string, std::size_t> digitsFrom;
+  // By digit count, cut stem and extension: the lowest number that may be free in that set.
+  std::unordered_map<std::string, std::uint32_t> nextNumber;
+};
+
+// The alias with the lowest number whose text is not taken yet, taken now; none once all ten
+// million numbers of its stem are.
+std::optional<std::string> NextAlias(const AliasParts& parts,
+                                     std::unordered_set<std::string>& taken,
+                                     AliasNumbers& numbers) {
+  const std::string suffix = parts.extension.empty() ? "" : "." + parts.extension;
+  std::size_t& digits = numbers.digitsFrom.try_emplace(parts.stem + suffix, 1).first->second;
+  for (; digits < kMaxNameChars; ++digits) {
+    std::uint32_t first = 1;
+    for (std::size_t d = 1; d < digits; ++d) {
+      first *= 10;
+    }
+    const std::uint32_t last = first * 10 - 1;
+    const std::string stem =
+        parts.stem.substr(0, std::min(parts.stem.size(), kMaxNameChars - 1 - digits));
+    // The digit count leads, and the stem holds no dot: no two sets share a key.
+    std::uint32_t& number =
+        numbers.nextNumber.try_emplace(static_cast<char>('0' + digits) + stem + suffix, first)
+            .first->second;
+    for (; number <= last; ++number) {
+      std::string candidate = stem + "~" + std::to_string(number) + suffix;
+      if (taken.insert(candidate).second) {
+        return candidate;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> ShortNameOf(std::string_view hostName) {
@@ -112,22 +149,10 @@ DosDirectory MapHostNames(const std::vector<std::string>& hostNames) {
     }
   }
   // Aliases come second, so that none takes a short name that a later host name holds.
-  std::unordered_map<std::string, std::uint32_t> nextNumber;  // by stem and extension
+  AliasNumbers numbers;
   for (std::size_t i = 0; i < sorted.size(); ++i) {
-    if (dosNames[i]) {
-      continue;
-    }
-    const AliasParts parts = AliasPartsOf(sorted[i]);
-    const std::string suffix = parts.extension.empty() ? "" : "." + parts.extension;
-    std::uint32_t& number = nextNumber.try_emplace(parts.stem + suffix, 1).first->second;
-    for (; number <= kMaxAliasNumber; ++number) {
-      const std::string digits = std::to_string(number);
-      const std::size_t stemChars = std::min(parts.stem.size(), kMaxNameChars - 1 - digits.size());
-      std::string candidate = parts.stem.substr(0, stemChars) + "~" + digits + suffix;
-      if (taken.insert(candidate).second) {
-        dosNames[i] = std::move(candidate);
-        break;
-      }
+    if (!dosNames[i]) {
+      dosNames[i] = NextAlias(AliasPartsOf(sorted[i]), taken, numbers);
     }
   }
 
@@ -148,6 +173,16 @@ std::optional<std::string> HostNameFor(const DosDirectory& directory, std::strin
     }
   }
   return std::nullopt;
+}
+
+std::optional<std::string> DosNameFor(const DosDirectory& directory, std::string_view hostName) {
+  const auto mapped = std::lower_bound(
+      directory.entries.begin(), directory.entries.end(), hostName,
+      [](const DosNameEntry& entry, std::string_view name) { return entry.hostName < name; });
+  if (mapped == directory.entries.end() || mapped->hostName != hostName) {
+    return std::nullopt;
+  }
+  return mapped->dosName;
 }
 
 }  // namespace zarn

@@ -26,6 +26,9 @@ DosDirectory MapHostNames(const std::vector<std::string>& hostNames);
 // The host name a DOS name stands for (compared case-insensitively), if the directory holds it.
 std::optional<std::string> HostNameFor(const DosDirectory& directory, std::string_view dosName);
 
+// The DOS name the mapping gave this exact host name, if the directory holds it.
+std::optional<std::string> DosNameFor(const DosDirectory& directory, std::string_view hostName);
+
 // The upper-case 8.3 form of a host name that is a valid DOS short name as it stands.
 std::optional<std::string> ShortNameOf(std::string_view hostName);
 

@@ -8,8 +8,6 @@
 namespace zarn {
 namespace {
 
-constexpr std::size_t kMaxNameChars = 8;
-constexpr std::size_t kMaxExtensionChars = 3;
 constexpr std::size_t kDeviceWordChars = 4;
 constexpr std::array<std::string_view, 9> kDeviceWords = {"KYBD", "SCRN", "CONS", "COM1", "COM2",
                                                           "LPT1", "LPT2", "LPT3", "PIPE"};
@@ -109,10 +107,7 @@ DosPath MakeFullDosPath(std::string_view name) {
     path.kind = DosPathKind::Device;
     return path;
   }
-  std::string upper(WithoutTrailingBlanks(name));
-  for (char& c : upper) {
-    c = AsciiUpper(c);
-  }
+  const std::string upper = UpperCase(WithoutTrailingBlanks(name));
   std::string_view rest = upper;
   if (rest.size() >= 2 && IsLetter(rest[0]) && rest[1] == ':') {
     path.drive = rest[0];
@@ -145,12 +140,12 @@ std::string FullPathText(const DosPath& path) {
   return text;
 }
 
-std::string HostPathFor(const DosPath& path, const DosDirectory* directory) {
+std::string HostPathFor(const DosPath& path, const DosDirectory& directory) {
   if (path.parts.empty()) {
     return ".";
   }
-  if (path.parts.size() == 1 && directory != nullptr) {
-    if (std::optional<std::string> hostName = HostNameFor(*directory, path.parts.front())) {
+  if (path.parts.size() == 1) {
+    if (std::optional<std::string> hostName = HostNameFor(directory, path.parts.front())) {
       return *hostName;
     }
   }

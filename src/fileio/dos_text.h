@@ -1,12 +1,16 @@
-// The few text rules DOS names follow: ASCII letters fold to upper case, and nothing else does;
-// trailing blanks are padding.
+// The few text rules DOS names follow: at most 8 characters and a 3-character extension, ASCII
+// letters fold to upper case and nothing else does, trailing blanks are padding.
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace zarn {
+
+inline constexpr std::size_t kMaxNameChars = 8;
+inline constexpr std::size_t kMaxExtensionChars = 3;
 
 constexpr char AsciiUpper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;

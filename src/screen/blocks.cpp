@@ -28,12 +28,14 @@ std::int64_t FloorDiv8(std::int64_t value) {
   return value >= 0 ? value / 8 : -((-value + 7) / 8);
 }
 
-// Byte column bx (x div 8) of screen row y; off the screen the pixels are unlit.
-std::uint8_t ScreenByteOrBlank(const ScreenCanvas& canvas, std::int64_t bx, std::int64_t y) {
-  if (y < 0 || y >= kScreenHeightPx || bx < 0 || bx >= kBytesPerRow) {
+// The screen byte at byteColumn (x div 8 of its pixels) of row y; off the screen the pixels
+// are unlit.
+std::uint8_t ScreenByteOrBlank(const ScreenCanvas& canvas, std::int64_t byteColumn,
+                               std::int64_t y) {
+  if (y < 0 || y >= kScreenHeightPx || byteColumn < 0 || byteColumn >= kBytesPerRow) {
     return 0;
   }
-  return canvas.image[RowOffset(static_cast<int>(y)) + static_cast<std::size_t>(bx)];
+  return canvas.image[RowOffsetBytes(static_cast<int>(y)) + static_cast<std::size_t>(byteColumn)];
 }
 
 void WriteWord(std::uint8_t* at, std::uint16_t value) {
@@ -76,16 +78,16 @@ std::uint8_t Combine(CombiningRule rule, std::uint8_t screen, std::uint8_t block
 
 }  // namespace
 
-void CaptureBlock(const ScreenCanvas& canvas, std::int16_t x1, std::int16_t y1, std::int16_t x2,
+void CaptureBlock(const ScreenCanvas& canvas, std::int16_t x1Px, std::int16_t y1, std::int16_t x2Px,
                   std::int16_t y2, BlockTable table, std::int32_t slot, const CallSite& site) {
   if (canvas.mode != CanvasMode::Graphics) {
     Raise(ErrorNumber::IllegalFunctionCall, site);
   }
-  const std::int64_t left = std::min(x1, x2);
-  const std::int64_t right = std::max(x1, x2);
+  const std::int64_t leftPx = std::min(x1Px, x2Px);
+  const std::int64_t rightPx = std::max(x1Px, x2Px);
   const std::int64_t top = std::min(y1, y2);
   const std::int64_t bottom = std::max(y1, y2);
-  const std::int64_t widthPx = right - left + 1;
+  const std::int64_t widthPx = rightPx - leftPx + 1;
   const std::int64_t height = bottom - top + 1;
   const std::int64_t rowBytes = RowSizeBytes(widthPx);
   const std::int64_t needed = kBlockHeaderBytes + rowBytes * height;
@@ -104,10 +106,10 @@ void CaptureBlock(const ScreenCanvas& canvas, std::int16_t x1, std::int16_t y1, 
   WriteWord(block, static_cast<std::uint16_t>(widthPx));
   WriteWord(block + 2, static_cast<std::uint16_t>(height));
 
-  // Row byte k takes the eight screen pixels from column left + 8k: the tail of one screen byte
-  // and the head of the next.
-  const std::int64_t firstByteColumn = FloorDiv8(left);
-  const int shift = static_cast<int>(left - 8 * firstByteColumn);
+  // Row byte k takes the eight screen pixels from column leftPx + 8k: the tail of one screen
+  // byte and the head of the next.
+  const std::int64_t firstByteColumn = FloorDiv8(leftPx);
+  const int shift = static_cast<int>(leftPx - 8 * firstByteColumn);
   const int lastBits = static_cast<int>(widthPx - 8 * (rowBytes - 1));
   const auto lastMask = static_cast<std::uint8_t>(0xFF00u >> lastBits);
   std::uint8_t* out = block + kBlockHeaderBytes;
@@ -123,7 +125,7 @@ void CaptureBlock(const ScreenCanvas& canvas, std::int16_t x1, std::int16_t y1, 
   }
 }
 
-void PlaceBlock(ScreenCanvas& canvas, std::int16_t x, std::int16_t y, ConstBlockTable table,
+void PlaceBlock(ScreenCanvas& canvas, std::int16_t xPx, std::int16_t y, ConstBlockTable table,
                 std::int32_t slot, CombiningRule rule, const CallSite& site) {
   if (canvas.mode != CanvasMode::Graphics) {
     Raise(ErrorNumber::IllegalFunctionCall, site);
@@ -144,24 +146,25 @@ void PlaceBlock(ScreenCanvas& canvas, std::int16_t x, std::int16_t y, ConstBlock
   if (room < kBlockHeaderBytes + rowBytes * height || !IsKnownRule(rule)) {
     Raise(ErrorNumber::IllegalFunctionCall, site);
   }
-  if (x < 0 || y < 0 || x + widthPx - 1 >= kScreenWidthPx || y + height - 1 >= kScreenHeightPx) {
+  if (xPx < 0 || y < 0 || xPx + widthPx - 1 >= kScreenWidthPx ||
+      y + height - 1 >= kScreenHeightPx) {
     Raise(ErrorNumber::IllegalFunctionCall, site);
   }
   if (widthPx == 0 || height == 0) {
     return;
   }
 
-  // Block bits move right by x mod 8; screen byte i takes the tail of block byte i - 1 and the
-  // head of block byte i, under masks that spare the pixels left and right of the block.
-  const int shift = x % 8;
+  // Block bits move right by xPx mod 8; screen byte i takes the tail of block byte i - 1 and
+  // the head of block byte i, under masks that spare the pixels left and right of the block.
+  const int shift = xPx % 8;
   const std::int64_t screenBytes = (shift + widthPx + 7) / 8;
   const auto firstMask = static_cast<std::uint8_t>(0xFFu >> shift);
   const int lastColumnInByte = static_cast<int>((shift + widthPx - 1) % 8);
   const auto lastMask = static_cast<std::uint8_t>(0xFF00u >> (lastColumnInByte + 1));
   const std::uint8_t* rowData = block + kBlockHeaderBytes;
   for (std::int64_t r = 0; r < height; ++r, rowData += rowBytes) {
-    std::uint8_t* const screenRow =
-        canvas.image.data() + RowOffset(static_cast<int>(y + r)) + static_cast<std::size_t>(x / 8);
+    std::uint8_t* const screenRow = canvas.image.data() + RowOffsetBytes(static_cast<int>(y + r)) +
+                                    static_cast<std::size_t>(xPx / 8);
     std::uint8_t previous = 0;
     for (std::int64_t i = 0; i < screenBytes; ++i) {
       const std::uint8_t current = i < rowBytes ? rowData[i] : 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "screen/canvas_internal.h"
 #include "screen/glyphs.h"
 
 namespace zarn {
@@ -26,14 +27,14 @@ bool PixelAt(const ScreenCanvas& canvas, int x, int y) {
   if (!OnScreen(x, y)) {
     return false;
   }
-  return (canvas.image[RowOffset(y) + static_cast<std::size_t>(x / 8)] & BitOf(x)) != 0;
+  return (canvas.image[RowOffsetBytes(y) + static_cast<std::size_t>(x / 8)] & BitOf(x)) != 0;
 }
 
 void SetPixel(ScreenCanvas& canvas, int x, int y, bool lit) {
   if (!OnScreen(x, y)) {
     return;
   }
-  std::uint8_t& byte = canvas.image[RowOffset(y) + static_cast<std::size_t>(x / 8)];
+  std::uint8_t& byte = canvas.image[RowOffsetBytes(y) + static_cast<std::size_t>(x / 8)];
   byte = static_cast<std::uint8_t>(lit ? (byte | BitOf(x)) : (byte & ~BitOf(x)));
 }
 

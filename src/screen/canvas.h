@@ -30,13 +30,10 @@ struct ScreenCanvas {
   std::int16_t cursorColumn = 1;
 };
 
-// Offset of the first byte of pixel row y: 8192 x (y mod 2) + 80 x (y div 2).
-constexpr std::size_t RowOffset(int y) {
+// Byte offset in the image of the first byte of pixel row y: 8192 x (y mod 2) + 80 x (y div 2).
+constexpr std::size_t RowOffsetBytes(int y) {
   return 8192u * static_cast<std::size_t>(y % 2) + 80u * static_cast<std::size_t>(y / 2);
 }
-
-bool PixelAt(const ScreenCanvas& canvas, int x, int y);
-void SetPixel(ScreenCanvas& canvas, int x, int y, bool lit);
 
 // Model side of the mode switch: selecting graphics clears the image and homes the cursor,
 // unless the canvas is in graphics mode already.
@@ -44,13 +41,6 @@ void SelectGraphicsMode(ScreenCanvas& canvas);
 void SelectStartupMode(ScreenCanvas& canvas);
 
 void ClearScreen(ScreenCanvas& canvas);
-
-// Replaces the whole cell at the cursor with the glyph of code; the cursor does not move.
-void DrawCharacter(ScreenCanvas& canvas, std::uint8_t code);
-
-// Column 1; one row down, or a scroll of the text region on rows 24 and 25.
-void LineEnd(ScreenCanvas& canvas);
-void ScrollTextRegion(ScreenCanvas& canvas);
 
 // The canvas half of PrintLine: fit check, wrap at column 81, closing line end.
 void DrawTextLine(ScreenCanvas& canvas, std::string_view text);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "screen/canvas_internal.h"
+
 namespace zarn {
 
 namespace {

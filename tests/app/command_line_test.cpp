@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "errors/error.h"
 #include "support/bmp_builder.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -38,16 +39,54 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputAndConvertNothing) {
   EXPECT_EQ(EntryCount(dir), 1u);
 }
 
-TEST(CommandLine, AnyOtherArgumentIsAUsageErrorThatTouchesNoFile) {
+// -h is --help; the help names every exit status: each error number with its text, and the
+// statuses after a signal.
+TEST(CommandLine, ShortHelpIsTheHelpAndItListsEveryExitStatus) {
+  TempDir dir;
+  const auto help = RunBmpzarn(dir.path(), WithArguments({"--help"}));
+  const auto shortHelp = RunBmpzarn(dir.path(), WithArguments({"-h"}));
+  EXPECT_EQ(shortHelp.exitStatus, 0);
+  EXPECT_EQ(shortHelp.standardOutput, help.standardOutput);
+  const std::string& text = help.standardOutput;
+  for (const std::string_view status : {"  0  ", "  2  ", "  128 + n  "}) {
+    EXPECT_NE(text.find(status), std::string::npos) << status;
+  }
+  for (int number = 1; number < 256; ++number) {
+    const std::string_view errorText = ErrorText(static_cast<ErrorNumber>(number));
+    if (errorText != "Unprintable error") {
+      const std::string entry =
+          (number < 10 ? " " : "") + std::to_string(number) + " " + std::string(errorText);
+      EXPECT_NE(text.find(entry), std::string::npos) << entry;
+    }
+  }
+  EXPECT_EQ(EntryCount(dir), 0u);
+}
+
+TEST(CommandLine, ABadArgumentIsNamedQuotedThenTheUsageLineStatus2AndNoFileTouched) {
   TempDir dir;
   testing::WriteFile(dir / "icon.bmp", testing::BuildIconBmp(testing::DistinctPicture(1)));
-  for (const auto& arguments : std::vector<std::vector<std::string>>{
-           {"-x"}, {"icon.bmp"}, {""}, {"--help", "--version"}, {"--version", "extra"}}) {
-    SCOPED_TRACE(arguments.front());
-    const auto result = RunBmpzarn(dir.path(), WithArguments(arguments));
+  constexpr std::string_view kUsage = "usage: bmpzarn [-h | --help | --version]\n";
+  constexpr std::string_view kNoFiles = "' (it converts the *.bmp files of the current directory)";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string problem;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"-x"}, "unknown option '-x'"},
+           {{"--verbose"}, "unknown option '--verbose'"},
+           {{"icon.bmp"}, "unexpected argument 'icon.bmp" + std::string(kNoFiles)},
+           {{""}, "unexpected argument '" + std::string(kNoFiles)},
+           {{"-"}, "unexpected argument '-" + std::string(kNoFiles)},
+           {{"--help", "--version"}, "unexpected argument '--version' after '--help'"},
+           {{"-h", "x"}, "unexpected argument 'x' after '-h'"},
+           {{"--version", "extra"}, "unexpected argument 'extra' after '--version'"},
+           {{"-\x1b[2J"}, "unknown option '-\\x1B[2J'"},  // shown, never sent to the terminal
+       }) {
+    SCOPED_TRACE(c.problem);
+    const auto result = RunBmpzarn(dir.path(), WithArguments(c.arguments));
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_EQ(result.standardOutput, "");
-    EXPECT_EQ(result.standardError, "usage: bmpzarn [--help | --version]\n");
+    EXPECT_EQ(result.standardError, "bmpzarn: " + c.problem + "\n" + std::string(kUsage));
   }
   EXPECT_EQ(EntryCount(dir), 1u);
 }

@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "support/bmp_builder.h"
 #include "support/font_expectation.h"
 #include "support/process.h"
+#include "support/report_line.h"
 #include "support/temp_dir.h"
 
 namespace zarn {
@@ -110,9 +110,7 @@ TEST(ConversionProcess, ThirteenIconsEndWithTheReportAndWriteNoFile) {
   }
   testing::WriteFile(dir / "ZarnBig.fnt", {'o', 'l', 'd'});  // an earlier run's file stays
   const ProcessResult result = RunBmpzarn(dir.path());
-  EXPECT_TRUE(std::regex_match(result.standardOutput,
-                               std::regex("\r\nIllegal function call in module BMP-ZARN at address "
-                                          "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+  EXPECT_TRUE(testing::IsOnlyReportLine(result.standardOutput, "Illegal function call"))
       << result.standardOutput;
   EXPECT_EQ(result.exitStatus, 5);
   EXPECT_FALSE(fs::exists(dir / "ZarnSmal.fnt"));
@@ -241,9 +239,7 @@ TEST(ConversionProcess, ReadOnlyBigFontEndsWithAccessErrorAndLeavesBothFiles) {
   testing::WriteFile(dir / "ZarnSmal.fnt", {'s', 'm', 'a', 'l', 'l'});
   ASSERT_EQ(chmod((dir / "ZarnBig.fnt").c_str(), 0444), 0);
   const ProcessResult result = RunBmpzarn(dir.path());
-  EXPECT_TRUE(std::regex_match(
-      result.standardOutput, std::regex("\r\nPath/File access error in module BMP-ZARN at address "
-                                        "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+  EXPECT_TRUE(testing::IsOnlyReportLine(result.standardOutput, "Path/File access error"))
       << result.standardOutput;
   EXPECT_EQ(result.exitStatus, 75);
   EXPECT_EQ(testing::ReadFile(dir / "ZarnBig.fnt"), (std::vector<std::uint8_t>{'b', 'i', 'g'}));

@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "screen/canvas_internal.h"
 #include "support/recording_console.h"
+#include "support/report_line.h"
 #include "support/temp_dir.h"
 
 namespace zarn {
@@ -19,6 +21,26 @@ void HoldFileOpen(OpenFileTable& files, const testing::TempDir& dir) {
   const testing::ScopedWorkingDirectory cwd(dir.path());
   OpenByteFile(files, "HELD.BMP", 1);
   ASSERT_TRUE(files.files[1].inUse);
+}
+
+// The tests' matcher of the report line against the line the program formats.
+TEST(ReportLineMatcher, AcceptsTheFormattedLineAndNothingElse) {
+  const std::string line = FormatReportLine(ErrorNumber::DiskFull, {0x00AB, 0x1F5});
+  EXPECT_TRUE(testing::IsReportLine(line, "Disk full"));
+  EXPECT_TRUE(testing::IsOnlyReportLine("\r\n" + line + "\r\n", "Disk full"));
+  EXPECT_TRUE(testing::HasReportLine("I\r\n\r\n" + line + "\r\nx", "Disk full"));
+  for (const std::string& other :
+       {std::string("Disk full in module BMP-ZARN at address 00ab:01F5"),
+        std::string("Disk full in module BMP-ZARN at address 00AB-01F5"),
+        std::string("Disk full in module BMP-ZARN at address 00AB:01F"), line + " ",
+        std::string("Disk ful in module BMP-ZARN at address 00AB:01F5")}) {
+    SCOPED_TRACE(other);
+    EXPECT_FALSE(testing::IsReportLine(other, "Disk full"));
+    EXPECT_FALSE(testing::HasReportLine("\r\n" + other + "\r\n", "Disk full"));
+  }
+  EXPECT_FALSE(testing::IsReportLine(line, "Disk"));
+  EXPECT_FALSE(testing::HasReportLine(line + "\r\n", "Disk full"));  // no line end before
+  EXPECT_FALSE(testing::IsOnlyReportLine("\r\n" + line + "\r\n\r\n", "Disk full"));
 }
 
 TEST(ReportFatalError, PipedOutputGetsTheLineBetweenLineEndsAndNoPrompt) {

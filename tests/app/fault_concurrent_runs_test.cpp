@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/fault_child_process.h"
 #include "support/bmp_builder.h"
 #include "support/font_expectation.h"
 #include "support/process.h"

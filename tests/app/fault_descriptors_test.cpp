@@ -11,15 +11,17 @@
 #include <filesystem>
 #include <string>
 
-#include "app/fault_child_process.h"
 #include "support/bmp_builder.h"
+#include "support/font_expectation.h"
+#include "support/process.h"
+#include "support/report_line.h"
 #include "support/temp_dir.h"
 
 namespace zarn {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FaultChild;
+using testing::BmpzarnChild;
 using testing::HasReportLine;
 using testing::TempDir;
 
@@ -44,9 +46,9 @@ TEST(NoFreeDescriptor, TheNextOpenFailsWithItsTableError) {
     if (c.secondIcon) {
       testing::WriteFile(dir / "B.BMP", testing::BuildIconBmp(testing::DistinctPicture(2)));
     }
-    testing::ChildSetup setup;
+    testing::ProcessOptions setup;
     setup.withoutLeakCheck = true;
-    FaultChild child(dir.path(), setup);
+    BmpzarnChild child(dir.path(), setup);
     ASSERT_TRUE(child.WaitForOutput(kRefusalShown, std::chrono::seconds(20))) << child.output();
     // Descriptors 0, 1, 2 and the refused icon's: none is left once the limit is 3.
     const rlimit limit{3, 3};
@@ -59,6 +61,27 @@ TEST(NoFreeDescriptor, TheNextOpenFailsWithItsTableError) {
     EXPECT_FALSE(fs::exists(dir / "ZarnSmal.fnt"));
     EXPECT_EQ(testing::TemporaryFilesIn(dir.path()), std::vector<std::string>{});
   }
+}
+
+// No descriptor for the listing itself: the limit is set before exec with descriptor 2 free, so
+// the dynamic loader has one to open the C library with, and the program's own /dev/null for
+// standard error takes the last one before the directory is opened.
+TEST(NoFreeDescriptor, TheListingFailsWithTooManyFiles) {
+  if (testing::kAddressSanitizer) {
+    GTEST_SKIP() << "the sanitizer's runtime needs descriptors of its own under this limit";
+  }
+  TempDir dir;
+  testing::WriteFile(dir / "A.BMP", testing::BuildIconBmp(testing::DistinctPicture(1)));
+  testing::ProcessOptions setup;
+  setup.withoutLeakCheck = true;
+  setup.standardErrorClosed = true;
+  setup.limits.emplace_back(RLIMIT_NOFILE, 3);
+  testing::BmpzarnChild child(dir.path(), setup);
+  const int status = child.Finish();
+  EXPECT_EQ(status, 67) << child.output();
+  EXPECT_TRUE(HasReportLine(child.output(), "Too many files")) << child.output();
+  EXPECT_EQ(child.output().find("I couldent find any Icons!"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "ZarnBig.fnt"));
 }
 
 }  // namespace

@@ -1,30 +1,28 @@
 // Real disk faults under a real run: a full file system, a read-only file system and a file size
 // limit. Each must end with its report line and status, leave every earlier font file as it
 // was, and leave no temporary file behind.
-#include <sys/mount.h>
 #include <sys/statvfs.h>
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/fault_child_process.h"
 #include "support/bmp_builder.h"
 #include "support/font_expectation.h"
 #include "support/process.h"
+#include "support/report_line.h"
 #include "support/temp_dir.h"
+#include "support/tmpfs.h"
 
 namespace zarn {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ChildSetup;
-using testing::FaultChild;
+using testing::BmpzarnChild;
 using testing::HasReportLine;
+using testing::ProcessOptions;
 using testing::TempDir;
 using testing::TemporaryFilesIn;
 
@@ -40,23 +38,13 @@ const std::vector<std::uint8_t> kEarlierSmall(3511, 0x22);
 class SmallTmpfs : public ::testing::Test {
  protected:
   void SetUp() override {
-    mountPoint_ = base_ / "disk";
-    fs::create_directory(mountPoint_);
-    if (mount("tmpfs", mountPoint_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755") !=
-        0) {
-      GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno)
+    if (!tmpfs_.mounted()) {
+      GTEST_SKIP() << "cannot mount a tmpfs here (" << tmpfs_.failure()
                    << "): run as root with mount rights to test a full or read-only disk";
     }
-    mounted_ = true;
   }
 
-  void TearDown() override {
-    if (mounted_) {
-      umount2(mountPoint_.c_str(), MNT_DETACH);
-    }
-  }
-
-  const fs::path& disk() const { return mountPoint_; }
+  const fs::path& disk() const { return tmpfs_.path(); }
 
   void PutIcon(const std::string& name, std::uint8_t seed) {
     testing::WriteFile(disk() / name, testing::BuildIconBmp(testing::DistinctPicture(seed)));
@@ -74,17 +62,11 @@ class SmallTmpfs : public ::testing::Test {
     blockBytes_ = info.f_bsize;
   }
 
-  void MakeReadOnly() {
-    ASSERT_EQ(mount(nullptr, mountPoint_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
-        << std::strerror(errno);
-  }
+  void MakeReadOnly() { ASSERT_EQ(tmpfs_.MakeReadOnly(), ""); }
 
   unsigned long blockBytes_ = 0;
-
- private:
   TempDir base_;
-  fs::path mountPoint_;
-  bool mounted_ = false;
+  testing::Tmpfs tmpfs_{base_ / "disk", "size=64k,mode=0755"};
 };
 
 TEST_F(SmallTmpfs, DiskFullWhileTheBigFontIsWrittenKeepsBothEarlierFiles) {
@@ -126,8 +108,7 @@ TEST_F(SmallTmpfs, NoFreeDirectoryEntryIsTooManyFilesAndKeepsEarlierFiles) {
   struct statvfs info {};
   ASSERT_EQ(statvfs(disk().c_str(), &info), 0);
   const std::string options = "nr_inodes=" + std::to_string(info.f_files - info.f_ffree);
-  ASSERT_EQ(mount(nullptr, disk().c_str(), nullptr, MS_REMOUNT, options.c_str()), 0)
-      << std::strerror(errno);
+  ASSERT_EQ(tmpfs_.Remount(options), "");
   ASSERT_EQ(statvfs(disk().c_str(), &info), 0);
   ASSERT_EQ(info.f_ffree, 0u);
 
@@ -139,7 +120,7 @@ TEST_F(SmallTmpfs, NoFreeDirectoryEntryIsTooManyFilesAndKeepsEarlierFiles) {
   EXPECT_EQ(TemporaryFilesIn(disk()), std::vector<std::string>{});
 }
 
-// The icon is read through the read-only fallback; only the save meets the read-only disk,
+// The icon is read (it is opened for reading only); only the save meets the read-only disk,
 // whether it would create the font files or replace earlier ones.
 void ExpectPermissionDenied(const testing::ProcessResult& run) {
   EXPECT_EQ(run.exitStatus, kPermissionDenied) << run.standardOutput << run.standardError;
@@ -170,9 +151,9 @@ TEST(FileSizeLimit, IsDiskFullAndWritesNoFontFile) {
     SCOPED_TRACE("RLIMIT_FSIZE " + std::to_string(limitBytes));
     TempDir dir;
     testing::WriteFile(dir / "A.BMP", testing::BuildIconBmp(testing::DistinctPicture(3)));
-    ChildSetup setup;
+    ProcessOptions setup;
     setup.fileSizeLimitBytes = limitBytes;
-    FaultChild child(dir.path(), setup);
+    BmpzarnChild child(dir.path(), setup);
     const int status = child.Finish();
     EXPECT_EQ(status, kDiskFull) << child.output() << child.errors();
     EXPECT_TRUE(HasReportLine(child.output(), "Disk full")) << child.output();

@@ -11,17 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "app/fault_child_process.h"
 #include "support/bmp_builder.h"
+#include "support/font_expectation.h"
+#include "support/process.h"
+#include "support/report_line.h"
 #include "support/temp_dir.h"
 
 namespace zarn {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ChildSetup;
-using testing::FaultChild;
+using testing::BmpzarnChild;
 using testing::HasReportLine;
+using testing::ProcessOptions;
 using testing::TempDir;
 
 constexpr int kPathFileAccessError = 75;
@@ -45,7 +47,13 @@ std::optional<Unprivileged> Nobody() {
   return Unprivileged{entry->pw_uid, entry->pw_gid};
 }
 
-enum class Setting { UnreadableIcon, UnwritableDirectory, ReadOnlyFontFile, ForeignFontFile };
+enum class Setting {
+  UnreadableIcon,
+  UnlistableDirectory,
+  UnwritableDirectory,
+  ReadOnlyFontFile,
+  ForeignFontFile
+};
 
 struct UnprivilegedCase {
   const char* what;
@@ -58,8 +66,8 @@ TEST(UnprivilegedUser, RefusedAccessEndsTheRunAndReplacesNothing) {
     GTEST_SKIP() << "needs root to run the program as the user nobody";
   }
   const UnprivilegedCase cases[] = {
-      {"icon of mode 000: read/write, write-only and read-only all denied",
-       Setting::UnreadableIcon},
+      {"icon of mode 000: reading denied", Setting::UnreadableIcon},
+      {"directory the user may enter but not list", Setting::UnlistableDirectory},
       {"directory the user may not write", Setting::UnwritableDirectory},
       {"earlier ZarnBig.fnt without write permission", Setting::ReadOnlyFontFile},
       {"earlier ZarnBig.fnt of another user, in a directory the user may write",
@@ -85,11 +93,15 @@ TEST(UnprivilegedUser, RefusedAccessEndsTheRunAndReplacesNothing) {
       testing::WriteFile(dir / "ZarnSmal.fnt", kEarlierSmall);
       ASSERT_EQ(chown((dir / "ZarnSmal.fnt").c_str(), nobody->uid, nobody->gid), 0);
     }
-    ASSERT_EQ(chmod(dir.c_str(), c.setting == Setting::UnwritableDirectory ? 0755 : 0777), 0);
+    const mode_t dirMode = c.setting == Setting::UnwritableDirectory   ? 0755
+                           : c.setting == Setting::UnlistableDirectory ? 0733
+                                                                       : 0777;
+    ASSERT_EQ(chmod(dir.c_str(), dirMode), 0);
     switch (c.setting) {
       case Setting::UnreadableIcon:
         ASSERT_EQ(chmod(icon.c_str(), 0), 0);
         break;
+      case Setting::UnlistableDirectory:
       case Setting::UnwritableDirectory:
         break;
       case Setting::ReadOnlyFontFile:
@@ -101,11 +113,11 @@ TEST(UnprivilegedUser, RefusedAccessEndsTheRunAndReplacesNothing) {
         break;
     }
 
-    ChildSetup setup;
+    ProcessOptions setup;
     setup.program = program.string();
     setup.userId = nobody->uid;
     setup.groupId = nobody->gid;
-    FaultChild child(dir, setup);
+    BmpzarnChild child(dir, setup);
     const int status = child.Finish();
     if (status == testing::kChildCannotEnterDirectory) {
       GTEST_SKIP() << "nobody cannot reach the temporary directory " << base.path()
@@ -124,6 +136,49 @@ TEST(UnprivilegedUser, RefusedAccessEndsTheRunAndReplacesNothing) {
     }
     EXPECT_EQ(testing::TemporaryFilesIn(dir), std::vector<std::string>{});
   }
+}
+
+// The working directory lies under a parent the user may not search: only paths relative to it
+// reach the icons and the font files, and the save uses nothing else.
+TEST(UnprivilegedUser, SavesUnderAParentItMayNotSearch) {
+  const std::optional<Unprivileged> nobody = Nobody();
+  if (!nobody) {
+    GTEST_SKIP() << "needs root to run the program as the user nobody";
+  }
+  TempDir base;
+  ASSERT_EQ(chmod(base.path().c_str(), 0755), 0);
+  const fs::path program = base / "bmpzarn";
+  fs::copy_file(BMPZARN_PATH, program);
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  const fs::path closed = base / "closed";
+  const fs::path dir = closed / "icons";
+  fs::create_directories(dir);
+  ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+  testing::WriteFile(dir / "A.BMP", testing::BuildIconBmp(testing::DistinctPicture(6)));
+  testing::WriteFile(dir / "ZarnSmal.fnt", kEarlierSmall);  // replaced, and new
+  ASSERT_EQ(chown((dir / "ZarnSmal.fnt").c_str(), nobody->uid, nobody->gid), 0);
+  ASSERT_EQ(chmod(closed.c_str(), 0700), 0);  // root's: nobody may not search it
+
+  ProcessOptions setup;
+  setup.program = program.string();
+  setup.userId = nobody->uid;
+  setup.groupId = nobody->gid;
+  BmpzarnChild child(dir, setup);  // enters the directory before it becomes nobody
+  const int status = child.Finish();
+  if (status == testing::kChildCannotEnterDirectory) {
+    GTEST_SKIP() << "cannot enter " << dir;
+  }
+  ASSERT_NE(status, testing::kChildCannotSetUp) << "could not become nobody";
+  ASSERT_NE(status, testing::kChildCannotExec) << "nobody may not run " << program;
+  EXPECT_EQ(status, 0) << child.output() << child.errors();
+  const std::vector<testing::IconPicture> slots = {testing::DistinctPicture(6)};
+  EXPECT_EQ(testing::FontDifference(testing::ReadFile(dir / "ZarnBig.fnt"),
+                                    testing::ExpectedBigFont(slots), 580),
+            "");
+  EXPECT_EQ(testing::FontDifference(testing::ReadFile(dir / "ZarnSmal.fnt"),
+                                    testing::ExpectedSmallFont(slots), 292),
+            "");
+  EXPECT_EQ(testing::TemporaryFilesIn(dir), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // Hostile directory content under a real run: names no DOS directory could hold, a link loop,
 // a directory where a font file belongs, and far more icons than the tables hold. None crashes
 // or writes anything but the two font files; each gets its defined outcome.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -13,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "app/fault_child_process.h"
 #include "conversion/icon_discovery.h"
 #include "fileio/dos_names.h"
 #include "support/bmp_builder.h"
 #include "support/font_expectation.h"
 #include "support/process.h"
+#include "support/report_line.h"
 #include "support/temp_dir.h"
 
 namespace zarn {
@@ -172,6 +175,29 @@ TEST(HostileDirectory, SomethingOtherThanAFileWhereAFontFileBelongsIsRefused) {
     EXPECT_FALSE(fs::exists(dir / "ZarnSmal.fnt"));
     EXPECT_EQ(testing::TemporaryFilesIn(dir), std::vector<std::string>{});
   }
+}
+
+// A regular file whose reads wait for data (the kernel log: size 0, a read waits for the next
+// message) never blocks the run: the icon is what the file gives at once, and is refused.
+TEST(HostileDirectory, IconThatWaitsForDataIsReadAsWhatItGivesAtOnce) {
+  const int probe = open("/proc/kmsg", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (probe < 0) {
+    GTEST_SKIP() << "needs root (and CAP_SYSLOG) to open /proc/kmsg";
+  }
+  close(probe);
+  TempDir dir;
+  fs::create_symlink("/proc/kmsg", dir / "KMSG.BMP");
+  testing::WriteFile(dir / "Z.BMP", testing::BuildIconBmp(testing::DistinctPicture(3)));
+  testing::ProcessOptions options;
+  options.timeout = std::chrono::seconds(10);
+  const testing::ProcessResult run = testing::RunBmpzarn(dir.path(), options);
+  ASSERT_FALSE(run.timedOut) << "the read of the kernel log blocked";
+  EXPECT_EQ(run.exitStatus, 0) << run.standardOutput << run.standardError;
+  EXPECT_NE(run.standardOutput.find("I can only process Window BMP style pictures."),
+            std::string::npos)
+      << run.standardOutput;
+  EXPECT_TRUE(fs::is_regular_file(dir / "ZarnBig.fnt"));
+  EXPECT_TRUE(fs::is_regular_file(dir / "ZarnSmal.fnt"));
 }
 
 }  // namespace

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <termios.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
-#include <regex>
+#include <fstream>
 #include <string>
 
+#include "app/terminal_expectations.h"
 #include "support/bmp_builder.h"
 #include "support/pty_harness.h"
+#include "support/report_line.h"
 #include "support/temp_dir.h"
 
 namespace zarn::testing {
@@ -32,17 +37,6 @@ void WriteFourBitBmp(const std::filesystem::path& path) {
   BmpFields fields;
   fields.bitsPerPixel = 4;
   WriteFile(path, BuildBmp(fields, {}));
-}
-
-void ExpectTerminalHandedBack(const PtyRun& run) {
-  EXPECT_FALSE(run.screen().alternateScreen());
-  EXPECT_TRUE(run.screen().cursorVisible());
-  EXPECT_TRUE(run.screen().autoWrap());
-  EXPECT_EQ(run.screen().Row(1), "BEFORE THE RUN");
-  for (int row = 2; row <= 25; ++row) {
-    EXPECT_EQ(run.screen().Row(row), "") << "row " << row;
-  }
-  EXPECT_TRUE(SameTerminalSettings(run.settingsBefore(), run.SettingsNow()));
 }
 
 std::vector<std::string> NamesIn(const std::filesystem::path& directory) {
@@ -70,12 +64,13 @@ TEST(TerminalConsole, RefusedFileShowsBothLinesAndWaitsForAKey) {
     EXPECT_EQ(run.screen().Row(2), kNotWindowsBmp);
     EXPECT_EQ(run.screen().bells(), 1);
     EXPECT_FALSE(run.WaitForExit(kStillWaiting));
+    EXPECT_EQ(run.screen().writesPastLastColumn(), 0);
 
     run.Send("x");
     ASSERT_TRUE(run.WaitForExit());
     EXPECT_EQ(run.exitStatus(), 0);
-    EXPECT_EQ(run.screen().writesPastLastColumn(), 0);
-    ExpectTerminalHandedBack(run);
+    ExpectTerminalHandedBack(run,
+                             {SlotLine(1, "A.BMP", "a.bmp", kNotWindowsBmp), DoneLine(dir.path())});
   }
 }
 
@@ -92,7 +87,9 @@ TEST(TerminalConsole, ArrowKeyIsOnePressAndTheNextRefusalStillWaits) {
   run.Send("\x1bOB");  // the application-mode form
   ASSERT_TRUE(run.WaitForExit());
   EXPECT_EQ(run.exitStatus(), 0);
-  ExpectTerminalHandedBack(run);
+  ExpectTerminalHandedBack(run,
+                           {SlotLine(1, "A.BMP", "a.bmp", kNotWindowsBmp),
+                            SlotLine(2, "B.BMP", "b.bmp", kNotTwoColour), DoneLine(dir.path())});
 }
 
 TEST(TerminalConsole, ThirteenthIconShowsTheReportAndEndsOnlyAfterAKey) {
@@ -103,20 +100,42 @@ TEST(TerminalConsole, ThirteenthIconShowsTheReportAndEndsOnlyAfterAKey) {
   }
   PtyRun run(dir.path());
   ASSERT_TRUE(run.WaitForText(kPrompt));
-  EXPECT_TRUE(std::regex_match(
-      run.screen().Row(2).substr(0, 61),
-      std::regex("Illegal function call in module BMP-ZARN at address [0-9A-F]{4}:[0-9A-F]{4}")))
+  EXPECT_TRUE(testing::IsReportLine(run.screen().Row(2).substr(0, 61), "Illegal function call"))
       << run.screen().Row(2);
   EXPECT_EQ(run.screen().Row(4).substr(0, kPrompt.size()), kPrompt);
   // The icon's pixels show as pixels, not as text.
   EXPECT_NE(run.terminalBytes().find("\xe2\xa0"), std::string::npos);
   EXPECT_FALSE(run.WaitForExit(kStillWaiting));
+  const std::string report = ReportLineShown(run);
 
   run.Send(" ");
   ASSERT_TRUE(run.WaitForExit());
   EXPECT_EQ(run.exitStatus(), 5);
-  ExpectTerminalHandedBack(run);
+  // Afterwards: the twelve slots, the icon that found none, and the report line as shown.
+  std::vector<std::string> account = NumberedIconLines(1, 13);
+  account.push_back(report);
+  ExpectTerminalHandedBack(run, account);
   EXPECT_EQ(NamesIn(dir.path()).size(), 13u);  // no font file, no temporary file
+}
+
+// The prompt needs both sides to be the terminal: with the keys from a pipe, the report is drawn
+// at the terminal, no prompt is shown, and the run ends without waiting for a key.
+TEST(TerminalConsole, ReportWithInputFromAPipeShowsNoPrompt) {
+  TempDir dir;
+  WriteFile(dir / "icon.bmp", BuildIconBmp(DistinctPicture(3)));
+  std::filesystem::create_directory(dir / "ZarnBig.fnt");  // the save fails: "Path/File access"
+  PtyOptions options;
+  options.input = PtySide::Pipe;
+  options.inputBytes = "k";
+  PtyRun run(dir.path(), options);
+  ASSERT_TRUE(run.WaitForExit());
+  EXPECT_EQ(run.exitStatus(), 75);
+  EXPECT_TRUE(ShowsReportLine(run.terminalBytes(), "Path/File access error"))
+      << run.terminalBytes();
+  EXPECT_EQ(run.terminalBytes().find(std::string(kPrompt)), std::string::npos);
+  const std::string report = run.screen().Row(3);
+  EXPECT_TRUE(IsReportLine(report, "Path/File access error")) << report;
+  ExpectTerminalHandedBack(run, {SlotLine(1, "ICON.BMP", "icon.bmp"), report});
 }
 
 // Keys typed before the report's prompt are dropped: only a key pressed after it ends the wait.
@@ -132,10 +151,16 @@ TEST(TerminalConsole, KeysTypedBeforeTheReportDoNotEndItsWait) {
   run.Send("ab");  // "a" ends the refusal's wait; "b" is still waiting when the report comes
   ASSERT_TRUE(run.WaitForText(kPrompt));
   EXPECT_FALSE(run.WaitForExit(kStillWaiting));
+  const std::string report = ReportLineShown(run);
   run.Send(" ");
   ASSERT_TRUE(run.WaitForExit());
   EXPECT_EQ(run.exitStatus(), 5);
-  ExpectTerminalHandedBack(run);
+  std::vector<std::string> account = {SlotLine(1, "A.BMP", "a.bmp", kNotWindowsBmp)};
+  for (const std::string& line : NumberedIconLines(2, 12)) {
+    account.push_back(line);
+  }
+  account.push_back(report);
+  ExpectTerminalHandedBack(run, account);
 }
 
 TEST(TerminalConsole, ResizeRedrawsTheCanvasForTheNewSize) {
@@ -171,7 +196,7 @@ TEST(TerminalConsole, EndingSignalDuringAWaitRestoresTheTerminalAndEndsByTheSign
     }
     ASSERT_TRUE(run.WaitForExit());
     EXPECT_EQ(run.exitStatus(), 128 + (c.signal == 0 ? SIGINT : c.signal));
-    ExpectTerminalHandedBack(run);
+    ExpectTerminalHandedBack(run, {});  // a run ended by a signal leaves no account
     EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"a.bmp"});
   }
 }
@@ -196,7 +221,8 @@ TEST(TerminalConsole, StopHandsTheTerminalBackAndContinueRedraws) {
   run.Send("k");
   ASSERT_TRUE(run.WaitForExit());
   EXPECT_EQ(run.exitStatus(), 0);
-  ExpectTerminalHandedBack(run);
+  ExpectTerminalHandedBack(run,
+                           {SlotLine(1, "A.BMP", "a.bmp", kNotWindowsBmp), DoneLine(dir.path())});
 }
 
 TEST(TerminalConsole, OutputToAPipeWritesExactLinesAndStillWaitsForTheKey) {
@@ -232,7 +258,9 @@ TEST(TerminalConsole, InputFromAPipeGivesOneByteAWaitAndNeverWaitsForTheTerminal
   EXPECT_EQ(run.screen().bells(), 2);
   EXPECT_NE(run.terminalBytes().find(std::string(kNotWindowsBmp)), std::string::npos);
   EXPECT_NE(run.terminalBytes().find("2 color (B/W) images."), std::string::npos);
-  ExpectTerminalHandedBack(run);
+  ExpectTerminalHandedBack(run,
+                           {SlotLine(1, "A.BMP", "a.bmp", kNotWindowsBmp),
+                            SlotLine(2, "B.BMP", "b.bmp", kNotTwoColour), DoneLine(dir.path())});
 }
 
 // Pixels use braille only where the locale says the terminal takes UTF-8.
@@ -251,7 +279,7 @@ TEST(TerminalConsole, IconPixelsShowAsAsciiWithoutUtf8) {
         bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     EXPECT_EQ(anyNonAscii, locale == "C.UTF-8");
     EXPECT_NE(bytes.find("--Done--"), std::string::npos);
-    ExpectTerminalHandedBack(run);
+    ExpectTerminalHandedBack(run, {SlotLine(1, "ICON.BMP", "icon.bmp"), DoneLine(dir.path())});
   }
 }
 
@@ -265,9 +293,81 @@ TEST(TerminalConsole, SmallTerminalSeesTheCanvasCutNeverWrapped) {
   ASSERT_TRUE(run.WaitForText(kNotWindowsBmp.substr(0, 40)));
   EXPECT_EQ(run.screen().Row(1), kProblem.substr(0, 40));
   EXPECT_EQ(run.screen().Row(3), "");
+  EXPECT_EQ(run.screen().writesPastLastColumn(), 0);
   run.Send("x");
   ASSERT_TRUE(run.WaitForExit());
-  EXPECT_EQ(run.screen().writesPastLastColumn(), 0);
+  // Only the account, ordinary text on the user's screen, wraps.
+  ExpectTerminalHandedBack(run,
+                           {SlotLine(1, "A.BMP", "a.bmp", kNotWindowsBmp), DoneLine(dir.path())});
+}
+
+// Flow control is off while the program holds the terminal: Ctrl-S and Ctrl-Q are keys, and
+// Ctrl-S does not freeze the output.
+TEST(TerminalConsole, CtrlSAndCtrlQEachEndOneWait) {
+  TempDir dir;
+  WriteRefusedBmp(dir / "a.bmp");
+  WriteFourBitBmp(dir / "b.bmp");
+  PtyRun run(dir.path());
+  ASSERT_TRUE(run.WaitForText(kNotWindowsBmp));
+  run.Send("\x13");  // Ctrl-S
+  ASSERT_TRUE(run.WaitForText(kNotTwoColour));
+  EXPECT_FALSE(run.WaitForExit(kStillWaiting));
+  run.Send("\x11");  // Ctrl-Q
+  ASSERT_TRUE(run.WaitForExit());
+  EXPECT_EQ(run.exitStatus(), 0);
+  ExpectTerminalHandedBack(run,
+                           {SlotLine(1, "A.BMP", "a.bmp", kNotWindowsBmp),
+                            SlotLine(2, "B.BMP", "b.bmp", kNotTwoColour), DoneLine(dir.path())});
+  EXPECT_NE(run.settingsBefore().c_iflag & IXON, 0u);  // and it is back on
+}
+
+// A terminal that cannot address its cursor gets exactly the bytes a pipe gets (the terminal
+// only turns each LF into CR LF), and no account; keys still come from the terminal.
+TEST(TerminalConsole, TerminalWithoutCursorAddressingGetsThePipedBytes) {
+  TempDir types;
+  const bool compiled = CompileTerminalType(
+      types.path(),
+      "nocup|a terminal without cursor addressing,\n\tam, cols#80, bel=^G, cr=\\r,\n");
+  const auto runIn = [](const TempDir& dir, PtyOptions options) {
+    WriteRefusedBmp(dir / "a.bmp");
+    WriteFile(dir / "icon.bmp", BuildIconBmp(DistinctPicture(3)));
+    PtyRun run(dir.path(), options);
+    EXPECT_TRUE(run.WaitUntil([&] {
+      return run.screen().Contains(kNotWindowsBmp) ||
+             run.pipedOutput().find(kNotWindowsBmp) != std::string::npos;
+    }));
+    EXPECT_FALSE(run.WaitForExit(kStillWaiting));
+    run.Send("x");
+    EXPECT_TRUE(run.WaitForExit());
+    EXPECT_EQ(run.exitStatus(), 0);
+    EXPECT_TRUE(SameTerminalSettings(run.settingsBefore(), run.SettingsNow()));
+    return std::pair{run.pipedOutput(), run.terminalBytes()};
+  };
+  TempDir pipedDir;
+  PtyOptions piped;
+  piped.output = PtySide::Pipe;
+  const std::string pipeBytes = runIn(pipedDir, piped).first;
+  ASSERT_NE(pipeBytes.find("--Done--"), std::string::npos);
+  std::string expected = "BEFORE THE RUN\r\n";
+  for (const char c : pipeBytes) {
+    expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  }
+
+  std::vector<std::pair<std::string, PtyOptions>> cases;
+  cases.emplace_back("dumb", PtyOptions{});
+  cases.back().second.term = "dumb";
+  if (compiled) {
+    cases.emplace_back("a type without cup", PtyOptions{});
+    cases.back().second.term = "nocup";
+    cases.back().second.environment = {"TERMINFO=" + types.path().string()};
+  } else {
+    ADD_FAILURE() << "tic could not compile a terminal description";
+  }
+  for (const auto& [name, options] : cases) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    EXPECT_EQ(runIn(dir, options).second, expected);
+  }
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST_F(LoadBitmapTest, IconRowsLandBottomFirstAtTheInterleavedRowOffsets) {
   Image expected{};
   for (int y = 0; y < 72; ++y) {
     for (int k = 0; k < 8; ++k) {
-      expected[RowOffset(y) + static_cast<std::size_t>(k)] =
+      expected[RowOffsetBytes(y) + static_cast<std::size_t>(k)] =
           picture[static_cast<std::size_t>(y)][static_cast<std::size_t>(k)];
     }
   }
@@ -88,8 +88,8 @@ TEST_F(LoadBitmapTest, RowBytesFollowSixteenBitWidthArithmetic) {
     Image expected{};
     const std::size_t stored = std::min<std::size_t>(c.rowBytes, 639);
     for (std::size_t x = 0; x < stored; ++x) {
-      expected[RowOffset(1) + x] = pixels[x];
-      expected[RowOffset(0) + x] = pixels[c.rowBytes + x];
+      expected[RowOffsetBytes(1) + x] = pixels[x];
+      expected[RowOffsetBytes(0) + x] = pixels[c.rowBytes + x];
     }
     EXPECT_EQ(screen_.canvas.image, expected);
   }
@@ -112,7 +112,7 @@ TEST_F(LoadBitmapTest, RowCountFollowsSixteenBitHeightArithmetic) {
 
     Image expected{};
     for (int y = 0; y < std::min(c.rowsRead, 200); ++y) {
-      expected[RowOffset(y)] = pixels[static_cast<std::size_t>(c.rowsRead - 1 - y)];
+      expected[RowOffsetBytes(y)] = pixels[static_cast<std::size_t>(c.rowsRead - 1 - y)];
     }
     EXPECT_EQ(screen_.canvas.image, expected);
     EXPECT_FALSE(files_.files[kIconFileNumber].inUse);
@@ -159,7 +159,7 @@ TEST_F(LoadBitmapTest, ChecksRunInTheirOrderAndRefusalsShowTheirLines) {
     } else {
       EXPECT_EQ(console_.output, "");
       EXPECT_EQ(console_.keysRead, 0);
-      EXPECT_EQ(screen_.canvas.image[RowOffset(71)], icon[62]);  // drawn
+      EXPECT_EQ(screen_.canvas.image[RowOffsetBytes(71)], icon[62]);  // drawn
     }
     EXPECT_FALSE(files_.files[kIconFileNumber].inUse);
   }
@@ -201,7 +201,7 @@ TEST_F(LoadBitmapTest, FileEndingInsideItsRowsLeavesTheRestUnlit) {
   Image expected{};
   for (int y = 61; y < 72; ++y) {
     for (std::size_t k = 0; k < (y == 61 ? 3u : 8u); ++k) {
-      expected[RowOffset(y) + k] = picture[static_cast<std::size_t>(y)][k];
+      expected[RowOffsetBytes(y) + k] = picture[static_cast<std::size_t>(y)][k];
     }
   }
   EXPECT_EQ(screen_.canvas.image, expected);

@@ -8,6 +8,7 @@
 #include "conversion/bitmap_loader.h"
 #include "screen/canvas.h"
 #include "support/bmp_builder.h"
+#include "support/raised_by.h"
 #include "support/recording_console.h"
 #include "support/temp_dir.h"
 
@@ -32,7 +33,10 @@ TEST(RunConversion, AtTheConsoleNoIconsShowsBothMessagesAndRingsOnce) {
   RecordingConsole console(true);
   Screen screen{ScreenCanvas{}, console};
   OpenFileTable files;
-  RunConversion(screen, files);
+  RunAccount account;
+  RunConversion(screen, files, account);
+  EXPECT_TRUE(account.icons.empty());
+  EXPECT_EQ(account.outcome, RunOutcome::NoIcons);
 
   ScreenCanvas expected = CanvasWithLines({"I couldent find any Icons!"});
   SetCursor(expected, 3, 57);
@@ -42,7 +46,6 @@ TEST(RunConversion, AtTheConsoleNoIconsShowsBothMessagesAndRingsOnce) {
   EXPECT_EQ(console.graphicsEntered, 1);
   EXPECT_EQ(console.graphicsLeft, 1);
   EXPECT_EQ(screen.canvas.mode, CanvasMode::StartUp);
-  EXPECT_EQ(files.directory, nullptr);
   EXPECT_FALSE(std::filesystem::exists(dir / "ZarnBig.fnt"));
 }
 
@@ -56,8 +59,14 @@ TEST(RunConversion, AtTheConsoleARefusedFilesSlotsHoldTheMessageCanvas) {
   console.keys = {'\r'};
   Screen screen{ScreenCanvas{}, console};
   OpenFileTable files;
-  RunConversion(screen, files);
+  RunAccount account;
+  RunConversion(screen, files, account);
   EXPECT_EQ(console.keysRead, 1);
+  ASSERT_EQ(account.icons.size(), 1u);
+  EXPECT_EQ(account.icons[0].dosName, "A.BMP");
+  EXPECT_EQ(account.icons[0].hostName, "a.bmp");
+  EXPECT_EQ(account.icons[0].refusal, RejectReasonLine(RejectReason::NotWindowsBmp));
+  EXPECT_EQ(account.outcome, RunOutcome::Done);
 
   const ScreenCanvas message =
       CanvasWithLines({kRefusalFirstLine, RejectReasonLine(RejectReason::NotWindowsBmp)});
@@ -70,7 +79,7 @@ TEST(RunConversion, AtTheConsoleARefusedFilesSlotsHoldTheMessageCanvas) {
   bool anyLit = false;
   for (int y = 0; y < 72; ++y) {
     for (int k = 0; k < 8; ++k) {
-      const std::uint8_t shown = message.image[RowOffset(y) + static_cast<std::size_t>(k)];
+      const std::uint8_t shown = message.image[RowOffsetBytes(y) + static_cast<std::size_t>(k)];
       anyLit = anyLit || shown != 0;
       EXPECT_EQ(big[7 + 4 + 8 * static_cast<std::size_t>(y) + static_cast<std::size_t>(k)], shown)
           << "big row " << y << " byte " << k;
@@ -84,7 +93,8 @@ TEST(RunConversion, AtTheConsoleARefusedFilesSlotsHoldTheMessageCanvas) {
   EXPECT_TRUE(anyLit);
 }
 
-// The error leaves the run with the file table no longer pointing at the run's names.
+// A thirteenth icon has no slot: the run stops before any save, with the listing's names still
+// mapped in the file table.
 TEST(RunConversion, AThirteenthIconRaisesIllegalFunctionCallBeforeAnySave) {
   TempDir dir;
   for (int i = 0; i < 13; ++i) {
@@ -96,18 +106,19 @@ TEST(RunConversion, AThirteenthIconRaisesIllegalFunctionCallBeforeAnySave) {
   RecordingConsole console;
   Screen screen{ScreenCanvas{}, console};
   OpenFileTable files;
-  try {
-    RunConversion(screen, files);
-    ADD_FAILURE() << "no error raised";
-  } catch (const ZarnError& error) {
-    EXPECT_EQ(error.number, ErrorNumber::IllegalFunctionCall);
-  }
-  EXPECT_EQ(files.directory, nullptr);
+  RunAccount account;
+  EXPECT_EQ(testing::RaisedBy([&] { RunConversion(screen, files, account); }),
+            ErrorNumber::IllegalFunctionCall);
+  EXPECT_EQ(files.directory.entries.size(), 13u);  // the listing's names, mapped for the opens
   EXPECT_FALSE(std::filesystem::exists(dir / "ZarnBig.fnt"));
+  // The icon that found no slot is noted, so the account can name it.
+  ASSERT_EQ(account.icons.size(), 13u);
+  EXPECT_EQ(account.icons[12].dosName, "I22.BMP");
+  EXPECT_EQ(account.outcome, RunOutcome::Unfinished);
   // The thirteenth picture and its half-height copy are on the canvas.
   const testing::IconPicture last = testing::DistinctPicture(12);
-  EXPECT_EQ(screen.canvas.image[RowOffset(71)], last[71][0]);
-  EXPECT_EQ(screen.canvas.image[RowOffset(35) + 12] & 0x0F, last[71][0] >> 4);
+  EXPECT_EQ(screen.canvas.image[RowOffsetBytes(71)], last[71][0]);
+  EXPECT_EQ(screen.canvas.image[RowOffsetBytes(35) + 12] & 0x0F, last[71][0] >> 4);
 }
 
 }  // namespace

@@ -124,10 +124,10 @@ TEST(CollectIconNames, LongNamesGetAliasesThatOpenTheirOwnFile) {
   Screen screen{ScreenCanvas{}, console};
   SelectGraphicsMode(screen.canvas);
   OpenFileTable files;
-  files.directory = &directory;
+  files.directory = directory;
   LoadBitmap(screen, files, alias);
   EXPECT_EQ(console.output, "");  // loaded, not refused
-  EXPECT_NE(screen.canvas.image[RowOffset(0)], 0);
+  EXPECT_NE(screen.canvas.image[RowOffsetBytes(0)], 0);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
 
@@ -157,7 +157,7 @@ TEST(CollectIconNames, FileThatVanishesBeforeItsLoadIsCreatedEmptyAndRefused) {
   Screen screen{ScreenCanvas{}, console};
   SelectGraphicsMode(screen.canvas);
   OpenFileTable files;
-  files.directory = &directory;
+  files.directory = directory;
   LoadBitmap(screen, files, AsText(list[0]));
   EXPECT_EQ(console.output, "\x07" + std::string(kRefusalFirstLine) + "\r\n" +
                                 std::string(RejectReasonLine(RejectReason::NotWindowsBmp)) +

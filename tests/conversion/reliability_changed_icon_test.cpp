@@ -15,6 +15,7 @@
 #include "fileio/byte_file.h"
 #include "screen/screen.h"
 #include "support/bmp_builder.h"
+#include "support/raised_by.h"
 #include "support/recording_console.h"
 #include "support/temp_dir.h"
 
@@ -28,13 +29,10 @@ using testing::TempDir;
 
 class ChangedIcon : public ::testing::Test {
  protected:
-  ChangedIcon() : cwd_(dir_.path()) {
-    SelectGraphicsMode(screen_.canvas);
-    files_->directory = &directory_;
-  }
+  ChangedIcon() : cwd_(dir_.path()) { SelectGraphicsMode(screen_.canvas); }
 
   // Lists the directory as the run does; returns the names found.
-  std::int16_t Collect() { return CollectIconNames(*names_, directory_); }
+  std::int16_t Collect() { return CollectIconNames(*names_, files_->directory); }
 
   TempDir dir_;
   ScopedWorkingDirectory cwd_;
@@ -42,7 +40,6 @@ class ChangedIcon : public ::testing::Test {
   Screen screen_{ScreenCanvas{}, console_};
   std::unique_ptr<OpenFileTable> files_ = std::make_unique<OpenFileTable>();
   std::unique_ptr<IconNameList> names_ = std::make_unique<IconNameList>();
-  DosDirectory directory_;
 };
 
 TEST_F(ChangedIcon, AFifoFromTheStartIsNotCollected) {
@@ -69,12 +66,9 @@ TEST_F(ChangedIcon, ReplacedByAFifoOrADeviceIsRefusedWithoutBlocking) {
     ASSERT_EQ(Collect(), 1);
     fs::remove(icon);
     r.make(icon);
-    try {
-      LoadBitmap(screen_, *files_, AsText((*names_)[0]));
-      ADD_FAILURE() << "the load went on with something that is not a file";
-    } catch (const ZarnError& error) {
-      EXPECT_EQ(error.number, ErrorNumber::PathFileAccessError);
-    }
+    EXPECT_EQ(testing::RaisedBy([&] { LoadBitmap(screen_, *files_, AsText((*names_)[0])); }),
+              ErrorNumber::PathFileAccessError)
+        << "the load must not go on with something that is not a file";
     EXPECT_FALSE(files_->files[kIconFileNumber].inUse);
     EXPECT_TRUE(console_.output.empty()) << console_.output;
     fs::remove(icon);

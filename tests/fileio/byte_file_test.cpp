@@ -1,7 +1,6 @@
 #include "fileio/byte_file.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -11,18 +10,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <random>
 
-#include "fileio/file_test_helpers.h"
+#include "support/child_process.h"
+#include "support/raised_by.h"
 #include "support/temp_dir.h"
+#include "support/tmpfs.h"
 
 namespace zarn {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::RaisedBy;
-using testing::ReadFile;
 using testing::RunInChild;
 using testing::TempDir;
 using testing::WriteFile;
@@ -306,8 +307,7 @@ TEST_F(ByteFileTest, FullPathOver129CharactersIsABadName) {
 TEST_F(ByteFileTest, DirectoryMapsDosNamesOntoHostNames) {
   WriteFile(dir_ / "long name.bmp", "L");
   WriteFile(dir_ / "a.bmp", "a");
-  const DosDirectory directory = MapHostNames({"long name.bmp", "a.bmp"});
-  table_.directory = &directory;
+  table_.directory = MapHostNames({"long name.bmp", "a.bmp"});
   std::uint8_t target[1];
   for (const auto& [name, content] : std::vector<std::pair<std::string, char>>{
            {"LONGNA~1.BMP", 'L'}, {"longna~1.bmp", 'L'}, {"A.BMP       ", 'a'}, {"a.bmp", 'a'}}) {
@@ -343,69 +343,57 @@ TEST_F(ByteFileTest, DirectoryIsRefused) {
             ErrorNumber::PathFileAccessError);
 }
 
-TEST_F(ByteFileTest, AccessFallsBackToWriteOnlyThenReadOnly) {
+// The open asks for reading only; each combination of permissions ends as the read/write,
+// write-only, read-only fallback ended it, counted over the open and the first read that the
+// loader always makes: a file that grants writing but not reading opened write-only and then
+// failed that read with the same error its open gets now.
+TEST_F(ByteFileTest, EachPermissionEndsAsTheAccessFallbackDid) {
   if (getuid() != 0) {
     GTEST_SKIP() << "needs root to run the open as user nobody";
   }
   fs::permissions(dir_.path(), fs::perms::all);  // nobody may enter, and create in it
-  WriteFile(dir_ / "RO.BMP", "BM");
-  fs::permissions(dir_ / "RO.BMP",
-                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  WriteFile(dir_ / "WO.BMP", "BM");
-  fs::permissions(dir_ / "WO.BMP",
-                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
-  WriteFile(dir_ / "NONE.BMP", "BM");
-  fs::permissions(dir_ / "NONE.BMP", fs::perms::none);
-
-  auto asNobody = [](std::function<int()> body) {
-    return RunInChild([&] {
-      if (!testing::BecomeNobody()) {
-        return testing::kChildCannotSetUp;
-      }
-      return body();
-    });
-  };
-  EXPECT_EQ(asNobody([] {
-              OpenFileTable table;
-              OpenByteFile(table, "RO.BMP", 1);
-              if (table.files[1].host.access != platform::HostAccess::ReadOnly) {
-                return testing::kChildWrongResult;
-              }
-              std::uint8_t target[2];
-              ReadBytesAt(table, 1, 1, target);
-              return target[0] == 'B' && target[1] == 'M' ? testing::kChildSucceeded
-                                                          : testing::kChildWrongResult;
-            }),
-            testing::kChildSucceeded);
-  // Write-only access opens; the read is then refused.
-  EXPECT_EQ(asNobody([] {
-              OpenFileTable table;
-              OpenByteFile(table, "WO.BMP", 1);
-              if (table.files[1].host.access != platform::HostAccess::WriteOnly) {
-                return testing::kChildWrongResult;
-              }
-              std::uint8_t target[2];
-              ReadBytesAt(table, 1, 1, target);
-              return testing::kChildSucceeded;
-            }),
-            static_cast<int>(ErrorNumber::PathFileAccessError));
-  EXPECT_EQ(asNobody([] {
-              OpenFileTable table;
-              OpenByteFile(table, "NONE.BMP", 1);
-              return testing::kChildSucceeded;
-            }),
-            static_cast<int>(ErrorNumber::PathFileAccessError));
-  // A missing file in a directory nobody may not write to cannot be created.
   fs::create_directory(dir_ / "LOCKED");
   fs::permissions(dir_ / "LOCKED", fs::perms::owner_all | fs::perms::group_read |
                                        fs::perms::group_exec | fs::perms::others_read |
                                        fs::perms::others_exec);
-  EXPECT_EQ(asNobody([] {
-              OpenFileTable table;
-              OpenByteFile(table, "LOCKED\\NEW.BMP", 1);
-              return testing::kChildSucceeded;
-            }),
-            static_cast<int>(ErrorNumber::PathFileAccessError));
+  struct PermissionCase {
+    const char* name;
+    std::optional<fs::perms> mode;  // none: no file, the open creates it
+    int status;
+  };
+  constexpr auto kRead = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  constexpr auto kWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  const int refused = static_cast<int>(ErrorNumber::PathFileAccessError);
+  const PermissionCase cases[] = {
+      {"RW.BMP", kRead | kWrite, testing::kChildSucceeded},
+      {"RO.BMP", kRead, testing::kChildSucceeded},
+      {"WO.BMP", kWrite, refused},
+      {"NONE.BMP", fs::perms::none, refused},
+      {"NEW.BMP", std::nullopt, testing::kChildSucceeded},  // created empty: reads as zeros
+      {"LOCKED\\NEW.BMP", std::nullopt, refused},           // nobody may not create it
+  };
+  for (const PermissionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.mode) {
+      WriteFile(dir_ / c.name, "BM");
+      fs::permissions(dir_ / c.name, *c.mode);
+    }
+    const bool created = !c.mode;
+    const char* name = c.name;
+    EXPECT_EQ(RunInChild([name, created] {
+                if (!testing::BecomeNobody()) {
+                  return testing::kChildCannotSetUp;
+                }
+                OpenFileTable table;
+                OpenByteFile(table, name, 1);
+                std::uint8_t target[2];
+                ReadBytesAt(table, 1, 1, target);
+                const bool expected = created ? target[0] == 0 && target[1] == 0
+                                              : target[0] == 'B' && target[1] == 'M';
+                return expected ? testing::kChildSucceeded : testing::kChildWrongResult;
+              }),
+              c.status);
+  }
   EXPECT_FALSE(fs::exists(dir_ / "LOCKED" / "NEW.BMP"));
 }
 
@@ -413,14 +401,15 @@ TEST_F(ByteFileTest, AccessFallsBackToWriteOnlyThenReadOnly) {
 int WithTmpfs(const fs::path& dir, const char* options, bool readOnly,
               const std::function<void()>& prepare, const std::function<int()>& body) {
   return RunInChild([&] {
-    if (unshare(CLONE_NEWNS) != 0 ||
-        mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("zarn-test", dir.c_str(), "tmpfs", 0, options) != 0) {
+    if (!testing::EnterPrivateMountNamespace()) {
+      return testing::kChildCannotSetUp;
+    }
+    const testing::Tmpfs tmpfs(dir, options);
+    if (!tmpfs.mounted()) {
       return testing::kChildCannotSetUp;
     }
     prepare();
-    if (readOnly &&
-        mount("zarn-test", dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, options) != 0) {
+    if (readOnly && !tmpfs.MakeReadOnly().empty()) {
       return testing::kChildCannotSetUp;
     }
     testing::ScopedWorkingDirectory cwd(dir);
@@ -437,9 +426,7 @@ TEST_F(ByteFileTest, ReadOnlyFileSystemOpensReadOnlyAndRefusesCreation) {
     OpenByteFile(table, "A.BMP", 1);
     std::uint8_t target[2];
     ReadBytesAt(table, 1, 1, target);
-    return table.files[1].host.access == platform::HostAccess::ReadOnly && target[0] == 'B'
-               ? testing::kChildSucceeded
-               : testing::kChildWrongResult;
+    return target[0] == 'B' ? testing::kChildSucceeded : testing::kChildWrongResult;
   });
   if (opened == testing::kChildCannotSetUp) {
     GTEST_SKIP() << "cannot mount a tmpfs here";
@@ -452,6 +439,51 @@ TEST_F(ByteFileTest, ReadOnlyFileSystemOpensReadOnlyAndRefusesCreation) {
                         return testing::kChildSucceeded;
                       }),
             static_cast<int>(ErrorNumber::PermissionDenied));  // a write-protected disk
+}
+
+// On an overlay, opening for writing copies the file up into the upper layer first: with that
+// layer full, only an open for reading still reads the icon, as any reader of it can.
+TEST_F(ByteFileTest, IconOnAnOverlayWithAFullUpperLayerReads) {
+  for (const char* sub : {"lower", "disk", "merged"}) {
+    fs::create_directory(dir_ / sub);
+  }
+  WriteFile(dir_ / "lower" / "A.BMP", "BM" + std::string(5000, 'x'));
+  const fs::path disk = dir_ / "disk";
+  const fs::path merged = dir_ / "merged";
+  const std::string options = "lowerdir=" + (dir_ / "lower").string() +
+                              ",upperdir=" + (disk / "upper").string() +
+                              ",workdir=" + (disk / "work").string();
+  const int status = RunInChild([&] {
+    if (!testing::EnterPrivateMountNamespace()) {
+      return testing::kChildCannotSetUp;
+    }
+    const testing::Tmpfs upperDisk(disk, "size=64k");
+    if (!upperDisk.mounted() || !fs::create_directory(disk / "upper") ||
+        !fs::create_directory(disk / "work") ||
+        mount("overlay", merged.c_str(), "overlay", 0, options.c_str()) != 0) {
+      return testing::kChildCannotSetUp;
+    }
+    {
+      std::ofstream filler(disk / "filler", std::ios::binary);
+      const std::string block(4096, 'f');
+      while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+      }
+    }
+    testing::ScopedWorkingDirectory cwd(merged);
+    OpenFileTable table;
+    OpenByteFile(table, "A.BMP", 1);
+    std::uint8_t target[3];
+    ReadBytesAt(table, 1, 1, target);
+    CloseAllFiles(table);
+    const bool copiedUp = fs::exists(disk / "upper" / "A.BMP");
+    return target[0] == 'B' && target[1] == 'M' && target[2] == 'x' && !copiedUp
+               ? testing::kChildSucceeded
+               : testing::kChildWrongResult;
+  });
+  if (status == testing::kChildCannotSetUp) {
+    GTEST_SKIP() << "cannot mount a tmpfs and an overlay here";
+  }
+  EXPECT_EQ(status, testing::kChildSucceeded);
 }
 
 TEST_F(ByteFileTest, CreatingInAFullDirectoryIsTooManyFiles) {

@@ -98,6 +98,26 @@ TEST(MapHostNames, ManyAliasesOfOneStemShortenTheStem) {
   EXPECT_TRUE(dosNames.contains("ICON~100.BMP"));
 }
 
+// Stems that differ only past what fits beside two digits share those numbers: each takes the
+// lowest one still free, passing over the other stem's and a short name's.
+TEST(MapHostNames, StemsThatShareTheirShortenedFormShareItsNumbers) {
+  std::vector<std::string> names = {"ABCDE~12.BMP"};
+  for (int i = 1; i <= 10; ++i) {
+    names.push_back("abcdea " + std::to_string(i) + ".bmp");
+  }
+  for (int i = 1; i <= 11; ++i) {
+    names.push_back("abcdeb " + std::to_string(i) + ".bmp");
+  }
+  const std::map<std::string, std::string> mapped = ByHostName(MapHostNames(names));
+  // In byte order "abcdea 9" is the tenth of its stem, "abcdeb 8" and "abcdeb 9" the last two.
+  EXPECT_EQ(mapped.at("abcdea 1.bmp"), "ABCDEA~1.BMP");
+  EXPECT_EQ(mapped.at("abcdea 9.bmp"), "ABCDE~10.BMP");
+  EXPECT_EQ(mapped.at("abcdeb 7.bmp"), "ABCDEB~9.BMP");
+  EXPECT_EQ(mapped.at("abcdeb 8.bmp"), "ABCDE~11.BMP");
+  EXPECT_EQ(mapped.at("abcdeb 9.bmp"), "ABCDE~13.BMP");
+  EXPECT_EQ(mapped.at("ABCDE~12.BMP"), "ABCDE~12.BMP");
+}
+
 TEST(MapHostNames, SameSetOfNamesGivesTheSameMappingInAnyOrderSortedByHostName) {
   std::vector<std::string> names = {"b.bmp",    "long name.bmp", "long name 2.bmp", "LONGNA~1.BMP",
                                     "a.bmp",    "A.BMP",         ".x.bmp",          "x.bmp",
@@ -135,6 +155,15 @@ TEST(HostNameFor, LooksUpIgnoringCaseAndTrailingBlanks) {
   EXPECT_EQ(HostNameFor(directory, "B.BMP"), std::nullopt);
   EXPECT_EQ(HostNameFor(directory, "A.BM"), std::nullopt);
   EXPECT_EQ(HostNameFor(directory, "long name.bmp"), std::nullopt);  // host names are no keys
+}
+
+TEST(DosNameFor, LooksUpTheExactHostName) {
+  const DosDirectory directory = MapHostNames({"long name.bmp", "a.bmp", "b.BMP"});
+  EXPECT_EQ(DosNameFor(directory, "long name.bmp"), "LONGNA~1.BMP");
+  EXPECT_EQ(DosNameFor(directory, "a.bmp"), "A.BMP");
+  EXPECT_EQ(DosNameFor(directory, "b.BMP"), "B.BMP");
+  EXPECT_EQ(DosNameFor(directory, "A.BMP"), std::nullopt);  // the host's bytes, case and all
+  EXPECT_EQ(DosNameFor(directory, "c.bmp"), std::nullopt);
 }
 
 }  // namespace

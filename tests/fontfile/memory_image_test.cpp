@@ -1,13 +1,10 @@
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,16 +19,21 @@
 #include "platform/files/atomic_file.h"
 #include "platform/files/pending_file.h"
 #include "support/child_process.h"
+#include "support/raised_by.h"
 #include "support/temp_dir.h"
+#include "support/tmpfs.h"
 
 namespace zarn {
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using testing::RaisedBy;
+using testing::ReadFile;
 using testing::RunInChild;
 using testing::ScopedWorkingDirectory;
 using testing::TempDir;
+using testing::WriteFile;
 
 // Distinct bytes, so a shifted, cut or reordered copy shows.
 Bytes PatternBytes(std::size_t count, std::uint8_t seed) {
@@ -40,17 +42,6 @@ Bytes PatternBytes(std::size_t count, std::uint8_t seed) {
     bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251 + seed);
   }
   return bytes;
-}
-
-Bytes ReadWholeFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteWholeFile(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
 }
 
 std::set<std::string> EntriesOf(const fs::path& dir) {
@@ -70,12 +61,7 @@ mode_t PermissionBitsOf(const fs::path& path) {
 // The error a save raises, or nothing when it succeeds.
 std::optional<ErrorNumber> SaveError(std::string_view name, const Bytes& data,
                                      std::uint16_t length) {
-  try {
-    SaveMemoryImage(name, kBigTableSegment, 0, length, data);
-  } catch (const ZarnError& error) {
-    return error.number;
-  }
-  return std::nullopt;
+  return RaisedBy([&] { SaveMemoryImage(name, kBigTableSegment, 0, length, data); });
 }
 
 int ErrorStatus(const std::optional<ErrorNumber>& error) {
@@ -99,7 +85,7 @@ TEST(MemoryImageFile, HeaderThenExactlyTheDataAndNothingAfter) {
     const Bytes data = PatternBytes(c.length + 5, 0x11);
     SaveMemoryImage("ZarnBig.fnt", c.segment, 0, static_cast<std::uint16_t>(c.length), data);
 
-    const Bytes file = ReadWholeFile(dir / "ZarnBig.fnt");
+    const Bytes file = ReadFile(dir / "ZarnBig.fnt");
     ASSERT_EQ(file.size(), c.fileBytes);
     const Bytes header = {0xFD,
                           static_cast<std::uint8_t>(c.segment & 0xFF),
@@ -120,8 +106,7 @@ TEST(MemoryImageFile, SegmentAndOffsetAreLittleEndian) {
   ScopedWorkingDirectory cwd(dir.path());
   const Bytes data = {0xAA, 0xBB};
   SaveMemoryImage("x.fnt", 0x1234, 0xBEEF, 2, data);
-  EXPECT_EQ(ReadWholeFile(dir / "x.fnt"),
-            (Bytes{0xFD, 0x34, 0x12, 0xEF, 0xBE, 0x02, 0x00, 0xAA, 0xBB}));
+  EXPECT_EQ(ReadFile(dir / "x.fnt"), (Bytes{0xFD, 0x34, 0x12, 0xEF, 0xBE, 0x02, 0x00, 0xAA, 0xBB}));
 }
 
 TEST(MemoryImageFile, TwoSavesOfTheSameTableGiveIdenticalFiles) {
@@ -130,7 +115,7 @@ TEST(MemoryImageFile, TwoSavesOfTheSameTableGiveIdenticalFiles) {
   const Bytes data = PatternBytes(kBigTableBytes, 0x42);
   SaveMemoryImage("a.fnt", kBigTableSegment, 0, kBigTableBytes, data);
   SaveMemoryImage("b.fnt", kBigTableSegment, 0, kBigTableBytes, data);
-  EXPECT_EQ(ReadWholeFile(dir / "a.fnt"), ReadWholeFile(dir / "b.fnt"));
+  EXPECT_EQ(ReadFile(dir / "a.fnt"), ReadFile(dir / "b.fnt"));
 }
 
 TEST(MemoryImageFile, DataShorterThanTheLengthIsRefusedAndNothingIsWritten) {
@@ -144,10 +129,10 @@ TEST(MemoryImageFile, DataShorterThanTheLengthIsRefusedAndNothingIsWritten) {
 TEST(MemoryImageReplace, LongerEarlierFileIsReplacedByExactlyTheImage) {
   TempDir dir;
   ScopedWorkingDirectory cwd(dir.path());
-  WriteWholeFile(dir / "ZarnBig.fnt", Bytes(10000, 0xEE));
+  WriteFile(dir / "ZarnBig.fnt", Bytes(10000, 0xEE));
   const Bytes data = PatternBytes(kBigTableBytes, 0x05);
   SaveMemoryImage("ZarnBig.fnt", kBigTableSegment, 0, kBigTableBytes, data);
-  const Bytes file = ReadWholeFile(dir / "ZarnBig.fnt");
+  const Bytes file = ReadFile(dir / "ZarnBig.fnt");
   ASSERT_EQ(file.size(), 6967u);
   EXPECT_TRUE(std::equal(file.begin() + 7, file.end(), data.begin()));
   EXPECT_EQ(EntriesOf(dir.path()), std::set<std::string>{"ZarnBig.fnt"});
@@ -156,7 +141,7 @@ TEST(MemoryImageReplace, LongerEarlierFileIsReplacedByExactlyTheImage) {
 TEST(MemoryImageReplace, PermissionBitsOfTheEarlierFileAreKept) {
   TempDir dir;
   ScopedWorkingDirectory cwd(dir.path());
-  WriteWholeFile(dir / "ZarnBig.fnt", Bytes(3, 1));
+  WriteFile(dir / "ZarnBig.fnt", Bytes(3, 1));
   for (const mode_t earlier : {mode_t{0640}, mode_t{06755}}) {
     ASSERT_EQ(chmod((dir / "ZarnBig.fnt").c_str(), earlier), 0);
     SaveMemoryImage("ZarnBig.fnt", kBigTableSegment, 0, 3, Bytes(3, 2));
@@ -186,7 +171,7 @@ TEST(MemoryImageReplace, RefusedNamesLeaveEverythingAsItWas) {
   const std::vector<Case> cases = {
       {"read-only file (refused for root as well)",
        [&](const fs::path& d) {
-         WriteWholeFile(d / "ZarnBig.fnt", earlier);
+         WriteFile(d / "ZarnBig.fnt", earlier);
          chmod((d / "ZarnBig.fnt").c_str(), 0444);
        },
        "ZarnBig.fnt", ErrorNumber::PathFileAccessError},
@@ -196,7 +181,7 @@ TEST(MemoryImageReplace, RefusedNamesLeaveEverythingAsItWas) {
        ErrorNumber::PathFileAccessError},
       {"symbolic link to a regular file",
        [&](const fs::path& d) {
-         WriteWholeFile(d / "target.fnt", earlier);
+         WriteFile(d / "target.fnt", earlier);
          fs::create_symlink("target.fnt", d / "ZarnBig.fnt");
        },
        "ZarnBig.fnt", ErrorNumber::PathFileAccessError},
@@ -221,7 +206,7 @@ TEST(MemoryImageReplace, RefusedNamesLeaveEverythingAsItWas) {
     EXPECT_EQ(fs::symlink_status(dir / "ZarnBig.fnt").type(), statusBefore.type());
     for (const char* kept : {"ZarnBig.fnt", "target.fnt"}) {
       if (fs::is_regular_file(fs::symlink_status(dir / kept))) {
-        EXPECT_EQ(ReadWholeFile(dir / kept), earlier) << kept;
+        EXPECT_EQ(ReadFile(dir / kept), earlier) << kept;
       }
     }
   }
@@ -230,27 +215,27 @@ TEST(MemoryImageReplace, RefusedNamesLeaveEverythingAsItWas) {
 TEST(MemoryImageReplace, ReadOnlyFileIsKeptWithItsMode) {
   TempDir dir;
   ScopedWorkingDirectory cwd(dir.path());
-  WriteWholeFile(dir / "ZarnBig.fnt", Bytes(9, 9));
+  WriteFile(dir / "ZarnBig.fnt", Bytes(9, 9));
   ASSERT_EQ(chmod((dir / "ZarnBig.fnt").c_str(), 0444), 0);
   EXPECT_EQ(SaveError("ZarnBig.fnt", Bytes(3, 3), 3), ErrorNumber::PathFileAccessError);
   EXPECT_EQ(PermissionBitsOf(dir / "ZarnBig.fnt"), 0444u);
-  EXPECT_EQ(ReadWholeFile(dir / "ZarnBig.fnt"), Bytes(9, 9));
+  EXPECT_EQ(ReadFile(dir / "ZarnBig.fnt"), Bytes(9, 9));
 }
 
 // A file size limit cuts the data write short: "Disk full", and the good file survives.
 TEST(MemoryImageReplace, FileSizeLimitGivesDiskFullAndKeepsTheEarlierFile) {
   TempDir dir;
   const Bytes earlier = PatternBytes(kBigTableBytes + 7, 0x33);
-  WriteWholeFile(dir / "ZarnBig.fnt", earlier);
+  WriteFile(dir / "ZarnBig.fnt", earlier);
   const int status = RunInChild([&] {
     ScopedWorkingDirectory cwd(dir.path());
-    platform::IgnoreFileSizeSignal();
+    signal(SIGXFSZ, SIG_IGN);  // as the program's start does
     const rlimit limit{1000, 1000};
     setrlimit(RLIMIT_FSIZE, &limit);
     return ErrorStatus(SaveError("ZarnBig.fnt", PatternBytes(kBigTableBytes, 0), kBigTableBytes));
   });
   EXPECT_EQ(status, static_cast<int>(ErrorNumber::DiskFull));
-  EXPECT_EQ(ReadWholeFile(dir / "ZarnBig.fnt"), earlier);
+  EXPECT_EQ(ReadFile(dir / "ZarnBig.fnt"), earlier);
   EXPECT_EQ(EntriesOf(dir.path()), std::set<std::string>{"ZarnBig.fnt"});
 }
 
@@ -266,7 +251,7 @@ void RemovePendingAndExit(int) {
 TEST(MemoryImageReplace, SignalDuringTheWriteLeavesNoTemporaryFile) {
   TempDir dir;
   const Bytes earlier = PatternBytes(500, 0x44);
-  WriteWholeFile(dir / "ZarnBig.fnt", earlier);
+  WriteFile(dir / "ZarnBig.fnt", earlier);
   const int status = RunInChild([&] {
     ScopedWorkingDirectory cwd(dir.path());
     struct sigaction action {};
@@ -280,7 +265,7 @@ TEST(MemoryImageReplace, SignalDuringTheWriteLeavesNoTemporaryFile) {
     return 0;
   });
   EXPECT_EQ(status, kEndedBySignalHandler);
-  EXPECT_EQ(ReadWholeFile(dir / "ZarnBig.fnt"), earlier);
+  EXPECT_EQ(ReadFile(dir / "ZarnBig.fnt"), earlier);
   EXPECT_EQ(EntriesOf(dir.path()), std::set<std::string>{"ZarnBig.fnt"});
 }
 
@@ -289,7 +274,7 @@ TEST(MemoryImageReplace, NoFreeDescriptorGivesTooManyFiles) {
     SCOPED_TRACE(earlierExists ? "earlier file" : "new file");
     TempDir dir;
     if (earlierExists) {
-      WriteWholeFile(dir / "ZarnBig.fnt", Bytes(5, 5));
+      WriteFile(dir / "ZarnBig.fnt", Bytes(5, 5));
     }
     const std::set<std::string> entriesBefore = EntriesOf(dir.path());
     const int status = RunInChild([&] {
@@ -307,40 +292,16 @@ TEST(MemoryImageReplace, NoFreeDescriptorGivesTooManyFiles) {
   }
 }
 
-// A small tmpfs, mounted for the test and detached afterwards.
-class SmallTmpfs {
- public:
-  explicit SmallTmpfs(const fs::path& mountPoint) : mountPoint_(mountPoint) {
-    fs::create_directory(mountPoint_);
-    mounted_ = mount("tmpfs", mountPoint_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16k") == 0;
-    mountError_ = errno;
-  }
-  ~SmallTmpfs() {
-    if (mounted_) {
-      umount2(mountPoint_.c_str(), MNT_DETACH);
-    }
-  }
-  SmallTmpfs(const SmallTmpfs&) = delete;
-  SmallTmpfs& operator=(const SmallTmpfs&) = delete;
-  bool mounted() const { return mounted_; }
-  int mountError() const { return mountError_; }
-
- private:
-  fs::path mountPoint_;
-  bool mounted_ = false;
-  int mountError_ = 0;
-};
-
 TEST(MemoryImageReplace, FullFilesystemGivesDiskFullAndKeepsTheEarlierFile) {
   TempDir dir;
   const fs::path mountPoint = dir / "small";
-  SmallTmpfs tmpfs(mountPoint);
+  const testing::Tmpfs tmpfs(mountPoint, "size=16k");
   if (!tmpfs.mounted()) {
     GTEST_SKIP() << "cannot mount a 16 KiB tmpfs here (needs root with CAP_SYS_ADMIN): "
-                 << std::strerror(tmpfs.mountError());
+                 << tmpfs.failure();
   }
   const Bytes earlier = PatternBytes(300, 0x55);
-  WriteWholeFile(mountPoint / "ZarnBig.fnt", earlier);
+  WriteFile(mountPoint / "ZarnBig.fnt", earlier);
   {
     const int filler = open((mountPoint / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_GE(filler, 0);
@@ -355,47 +316,50 @@ TEST(MemoryImageReplace, FullFilesystemGivesDiskFullAndKeepsTheEarlierFile) {
                       kBigTableBytes),
             ErrorNumber::DiskFull);
 
-  EXPECT_EQ(ReadWholeFile(mountPoint / "ZarnBig.fnt"), earlier);
+  EXPECT_EQ(ReadFile(mountPoint / "ZarnBig.fnt"), earlier);
   EXPECT_EQ(EntriesOf(mountPoint), entriesBefore);
 }
 
 TEST(MemoryImageReplace, ReadOnlyFilesystemGivesPermissionDenied) {
   TempDir dir;
   const fs::path mountPoint = dir / "small";
-  SmallTmpfs tmpfs(mountPoint);
+  const testing::Tmpfs tmpfs(mountPoint, "size=16k");
   if (!tmpfs.mounted()) {
     GTEST_SKIP() << "cannot mount a tmpfs here (needs root with CAP_SYS_ADMIN): "
-                 << std::strerror(tmpfs.mountError());
+                 << tmpfs.failure();
   }
   const Bytes earlier = PatternBytes(300, 0x66);
-  WriteWholeFile(mountPoint / "ZarnBig.fnt", earlier);
-  ASSERT_EQ(mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
-      << std::strerror(errno);
+  WriteFile(mountPoint / "ZarnBig.fnt", earlier);
+  ASSERT_EQ(tmpfs.MakeReadOnly(), "");
   for (const char* name : {"ZarnBig.fnt", "ZarnSmal.fnt"}) {  // replaced and new
     SCOPED_TRACE(name);
     EXPECT_EQ(SaveError((mountPoint / name).string(), Bytes(3, 3), 3),
               ErrorNumber::PermissionDenied);
   }
-  EXPECT_EQ(ReadWholeFile(mountPoint / "ZarnBig.fnt"), earlier);
+  EXPECT_EQ(ReadFile(mountPoint / "ZarnBig.fnt"), earlier);
   EXPECT_EQ(EntriesOf(mountPoint), std::set<std::string>{"ZarnBig.fnt"});
 }
 
 TEST(PendingFile, SignalHandlerRemovesOnlyWhatIsRegistered) {
   TempDir dir;
-  const fs::path file = dir / ".ZarnBig.fnt.abcdef";
-  WriteWholeFile(file, Bytes(1, 1));
+  const std::string name = ".ZarnBig.fnt.abcdef";
+  const fs::path file = dir / name;
+  WriteFile(file, Bytes(1, 1));
+  const int directory = open(dir.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(directory, 0);
   platform::RemovePendingFileFromSignalHandler();  // nothing registered: nothing happens
   EXPECT_TRUE(fs::exists(file));
 
-  ASSERT_TRUE(platform::RegisterPendingFile(file.string()));
+  ASSERT_TRUE(platform::RegisterPendingFile(directory, name));
   platform::ClearPendingFile();
   platform::RemovePendingFileFromSignalHandler();
   EXPECT_TRUE(fs::exists(file));
 
-  ASSERT_TRUE(platform::RegisterPendingFile(file.string()));
+  ASSERT_TRUE(platform::RegisterPendingFile(directory, name));
   platform::RemovePendingFileFromSignalHandler();
   EXPECT_FALSE(fs::exists(file));
-  EXPECT_FALSE(platform::RegisterPendingFile(std::string(PATH_MAX, 'x')));
+  EXPECT_FALSE(platform::RegisterPendingFile(directory, std::string(NAME_MAX + 1, 'x')));
+  close(directory);
 }
 
 }  // namespace

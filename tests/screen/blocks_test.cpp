@@ -5,13 +5,15 @@
 #include <array>
 #include <vector>
 
+#include "screen/canvas_internal.h"
 #include "screen_test_helpers.h"
+#include "support/raised_by.h"
 
 namespace zarn {
 namespace {
 
 using screen_test::PatternedCanvas;
-using screen_test::RaisedBy;
+using testing::RaisedBy;
 
 constexpr std::size_t kBigSlotBytes = 580;
 constexpr std::size_t kBigTableBytes = 12 * kBigSlotBytes;
@@ -68,7 +70,7 @@ TEST(CaptureBlock, AlignedIconCaptureHoldsTheScreenBytesInEitherCornerOrder) {
             (std::vector<std::uint8_t>{0x40, 0x00, 0x48, 0x00}));
   for (int r = 0; r < 72; ++r) {
     for (int k = 0; k < 8; ++k) {
-      ASSERT_EQ(forward[4 + 8 * r + k], canvas.image[RowOffset(r) + k])
+      ASSERT_EQ(forward[4 + 8 * r + k], canvas.image[RowOffsetBytes(r) + k])
           << "row " << r << " byte " << k;
     }
   }
@@ -154,7 +156,7 @@ TEST(CaptureBlock, RoomAndSlotBoundaries) {
       EXPECT_EQ(storage, before) << "a failed capture writes nothing";
     } else {
       EXPECT_EQ(storage[2 * static_cast<std::size_t>(c.slot)], 0x40);
-      EXPECT_EQ(storage.back(), canvas.image[RowOffset(71) + 7]);
+      EXPECT_EQ(storage.back(), canvas.image[RowOffsetBytes(71) + 7]);
     }
   }
 }
@@ -242,7 +244,7 @@ TEST(PlaceBlock, CopyAtOneHundredMatchesTheByteLayoutAndSparesTheNeighbours) {
     const ScreenCanvas before = canvas;
     PlaceBlock(canvas, 100, static_cast<std::int16_t>(r), block, 0, CombiningRule::Copy);
     ScreenCanvas expected = before;
-    const std::size_t a = RowOffset(r);
+    const std::size_t a = RowOffsetBytes(r);
     expected.image[a + 12] = static_cast<std::uint8_t>((before.image[a + 12] & 0xF0) | (b[0] >> 4));
     for (std::size_t i = 0; i < 7; ++i) {
       expected.image[a + 13 + i] =
@@ -331,7 +333,7 @@ TEST(Blocks, HalfHeightCopyHoldsTheOddRowsOfTheIcon) {
   for (int r = 0; r < 36; ++r) {
     for (int k = 0; k < 8; ++k) {
       ASSERT_EQ(small[4 + 8 * r + k], big[4 + 8 * (2 * r + 1) + k]) << "row " << r << " byte " << k;
-      const std::size_t a = RowOffset(r);
+      const std::size_t a = RowOffsetBytes(r);
       ASSERT_EQ(small[4 + 8 * r + k], static_cast<std::uint8_t>((canvas.image[a + 12 + k] << 4) |
                                                                 (canvas.image[a + 13 + k] >> 4)));
     }

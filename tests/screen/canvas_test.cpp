@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "screen/canvas_internal.h"
 #include "screen/glyphs.h"
 #include "screen_test_helpers.h"
+#include "support/raised_by.h"
 
 namespace zarn {
 namespace {
@@ -14,7 +16,7 @@ namespace {
 using screen_test::CellCode;
 using screen_test::CellRows;
 using screen_test::PatternedCanvas;
-using screen_test::RaisedBy;
+using testing::RaisedBy;
 
 ScreenCanvas ClearedCanvas() {
   ScreenCanvas canvas;
@@ -47,7 +49,7 @@ TEST(CanvasAddressing, RowOffsetsInterleaveEvenAndOddRows) {
   const std::pair<int, std::size_t> cases[] = {{0, 0},    {1, 8192},  {2, 80},     {3, 8272},
                                                {16, 640}, {17, 8832}, {198, 7920}, {199, 16112}};
   for (const auto& [y, offset] : cases) {
-    EXPECT_EQ(RowOffset(y), offset) << "y " << y;
+    EXPECT_EQ(RowOffsetBytes(y), offset) << "y " << y;
   }
 }
 
@@ -278,7 +280,8 @@ TEST(CanvasCursor, SetCursorAcceptsTheGridAndRefusesEverythingElse) {
   const std::pair<std::int16_t, std::int16_t> accepted[] = {{1, 1}, {25, 1}, {25, 80}, {3, 57}};
   for (const auto& [row, column] : accepted) {
     ScreenCanvas canvas = ClearedCanvas();
-    EXPECT_EQ(RaisedBy([&] { SetCursor(canvas, row, column); }), std::nullopt);
+    EXPECT_EQ(RaisedBy([&, row = row, column = column] { SetCursor(canvas, row, column); }),
+              std::nullopt);
     EXPECT_EQ(canvas.cursorRow, row);
     EXPECT_EQ(canvas.cursorColumn, column);
   }
@@ -288,7 +291,8 @@ TEST(CanvasCursor, SetCursorAcceptsTheGridAndRefusesEverythingElse) {
     ScreenCanvas canvas = PatternedCanvas();
     SetCursor(canvas, 4, 9);
     const ScreenCanvas before = canvas;
-    EXPECT_EQ(RaisedBy([&] { SetCursor(canvas, row, column); }), ErrorNumber::IllegalFunctionCall)
+    EXPECT_EQ(RaisedBy([&, row = row, column = column] { SetCursor(canvas, row, column); }),
+              ErrorNumber::IllegalFunctionCall)
         << row << "," << column;
     EXPECT_EQ(canvas.cursorRow, 4);
     EXPECT_EQ(canvas.cursorColumn, 9);

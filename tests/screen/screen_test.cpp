@@ -2,17 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "call_log_console.h"
+#include "screen/canvas_internal.h"
 #include "screen_test_helpers.h"
+#include "support/recording_console.h"
 
 namespace zarn {
 namespace {
 
-using screen_test::CallLogConsole;
 using screen_test::CellCode;
-using screen_test::EndOfInput;
-using screen_test::Key;
-using screen_test::NoKey;
+using testing::EndOfInput;
+using testing::Key;
+using testing::NoKey;
+using testing::RecordingConsole;
 
 using Calls = std::vector<std::string>;
 
@@ -22,7 +23,7 @@ bool SameCanvas(const ScreenCanvas& a, const ScreenCanvas& b) {
 }
 
 TEST(ScreenModes, GraphicsModeIsEnteredOnceAndKeepsItsPixels) {
-  CallLogConsole console(true);
+  RecordingConsole console(true);
   Screen screen{ScreenCanvas{}, console};
   SetGraphicsMode(screen);
   EXPECT_EQ(screen.canvas.mode, CanvasMode::Graphics);
@@ -36,7 +37,7 @@ TEST(ScreenModes, GraphicsModeIsEnteredOnceAndKeepsItsPixels) {
 }
 
 TEST(ScreenModes, RestoreShowsTheCanvasLastThenLeavesGraphicsOnlyOnce) {
-  CallLogConsole console(true);
+  RecordingConsole console(true);
   Screen screen{ScreenCanvas{}, console};
   RestoreStartupMode(screen);
   EXPECT_TRUE(console.calls.empty()) << "nothing to restore before graphics";
@@ -51,7 +52,7 @@ TEST(ScreenModes, RestoreShowsTheCanvasLastThenLeavesGraphicsOnlyOnce) {
 
 TEST(ScreenText, PrintLineDrawsAtTheConsoleAndWritesPlainLinesOtherwise) {
   for (bool atConsole : {true, false}) {
-    CallLogConsole console(atConsole);
+    RecordingConsole console(atConsole);
     Screen screen{ScreenCanvas{}, console};
     SetGraphicsMode(screen);
     SetCursor(screen.canvas, 3, 57);
@@ -71,7 +72,7 @@ TEST(ScreenText, PrintLineDrawsAtTheConsoleAndWritesPlainLinesOtherwise) {
 
 TEST(ScreenText, BellGoesToTheOutputAndLeavesTheCanvas) {
   for (bool atConsole : {true, false}) {
-    CallLogConsole console(atConsole);
+    RecordingConsole console(atConsole);
     Screen screen{screen_test::PatternedCanvas(), console};
     SetCursor(screen.canvas, 9, 9);
     const ScreenCanvas before = screen.canvas;
@@ -82,7 +83,7 @@ TEST(ScreenText, BellGoesToTheOutputAndLeavesTheCanvas) {
 }
 
 TEST(ScreenText, ConsoleBytesAreWrittenAsTheyAreWhenOutputIsNotTheConsole) {
-  CallLogConsole console(false);
+  RecordingConsole console(false);
   Screen screen{screen_test::PatternedCanvas(), console};
   const ScreenCanvas before = screen.canvas;
   for (int byte : {int{'I'}, 13, 10, 7, 0, 255}) {
@@ -109,7 +110,7 @@ TEST(ScreenText, ConsoleBytesMoveTheCursorAtTheConsole) {
       {4, 10, "\x07", 4, 10, false},
   };
   for (const auto& c : cases) {
-    CallLogConsole console(true);
+    RecordingConsole console(true);
     Screen screen{ScreenCanvas{}, console};
     SetGraphicsMode(screen);
     SetCursor(screen.canvas, 2, 1);
@@ -126,7 +127,7 @@ TEST(ScreenText, ConsoleBytesMoveTheCursorAtTheConsole) {
 }
 
 TEST(ScreenText, ConsoleBytesDrawTheirGlyphs) {
-  CallLogConsole console(true);
+  RecordingConsole console(true);
   Screen screen{ScreenCanvas{}, console};
   SetGraphicsMode(screen);
   SetCursor(screen.canvas, 4, 79);
@@ -139,20 +140,20 @@ TEST(ScreenText, ConsoleBytesDrawTheirGlyphs) {
 }
 
 TEST(ScreenKeys, WaitForKeyShowsTheCanvasThenReadsUntilAKeyArrives) {
-  CallLogConsole console(true);
+  RecordingConsole console(true);
   Screen screen{ScreenCanvas{}, console};
   console.keys = {NoKey(), NoKey(), Key('x'), Key('y')};
   const KeyText key = WaitForKey(screen);
   EXPECT_EQ(key.length, 1);
   EXPECT_EQ(key.bytes[0], 'x');
-  EXPECT_EQ(console.keyReads, 3);
+  EXPECT_EQ(console.readCalls, 3);
   EXPECT_EQ(console.calls, Calls{"show:key-wait"});
   EXPECT_EQ(ReadKey(screen).bytes[0], 'y') << "the wait takes exactly one key";
   EXPECT_TRUE(ReadKey(screen).empty());
 }
 
 TEST(ScreenKeys, WaitForKeyEndsAtTheEndOfInput) {
-  CallLogConsole console(true);
+  RecordingConsole console(true);
   Screen screen{ScreenCanvas{}, console};
   console.keys = {NoKey(), EndOfInput()};
   const KeyText key = WaitForKey(screen);
@@ -161,7 +162,7 @@ TEST(ScreenKeys, WaitForKeyEndsAtTheEndOfInput) {
 }
 
 TEST(ScreenKeys, ProgressShowsTheCanvasAfterAnIcon) {
-  CallLogConsole console(true);
+  RecordingConsole console(true);
   Screen screen{ScreenCanvas{}, console};
   ShowProgress(screen);
   EXPECT_EQ(console.calls, Calls{"show:icon"});

@@ -1,4 +1,4 @@
-// Shared helpers of the screen tests: error capture, a patterned canvas and cell reading.
+// Shared helpers of the screen tests: a patterned canvas and cell reading.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +8,8 @@
 #include "errors/error.h"
 #include "screen/canvas.h"
 #include "screen/glyphs.h"
-#include "support/raised_by.h"
 
 namespace zarn::screen_test {
-
-using zarn::testing::RaisedBy;
 
 // A graphics canvas whose every image byte holds a reproducible, irregular value.
 inline ScreenCanvas PatternedCanvas(std::uint32_t seed = 12345) {
@@ -30,7 +27,7 @@ inline Glyph CellRows(const ScreenCanvas& canvas, int row, int column) {
   Glyph rows{};
   for (int k = 0; k < 8; ++k) {
     rows[static_cast<std::size_t>(k)] =
-        canvas.image[RowOffset(8 * (row - 1) + k) + static_cast<std::size_t>(column - 1)];
+        canvas.image[RowOffsetBytes(8 * (row - 1) + k) + static_cast<std::size_t>(column - 1)];
   }
   return rows;
 }

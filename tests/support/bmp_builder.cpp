@@ -1,7 +1,5 @@
 #include "support/bmp_builder.h"
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace zarn::testing {
@@ -68,23 +66,6 @@ IconPicture DistinctPicture(std::uint8_t seed) {
     }
   }
   return picture;
-}
-
-void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  if (!out) {
-    throw std::runtime_error("cannot write " + path.string());
-  }
-}
-
-std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    throw std::runtime_error("cannot read " + path.string());
-  }
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace zarn::testing

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,8 +35,5 @@ std::vector<std::uint8_t> BuildIconBmp(const IconPicture& picture);
 
 // A picture in which every byte tells its row and the seed apart.
 IconPicture DistinctPicture(std::uint8_t seed);
-
-void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
-std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path);
 
 }  // namespace zarn::testing

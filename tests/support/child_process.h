@@ -9,12 +9,31 @@
 
 #include "errors/error.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZARN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZARN_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace zarn::testing {
 
-// What a child reports through its exit status.
+// Whether the program under test carries the address sanitizer, whose runtime needs memory,
+// stack and descriptors of its own that the tightest limits leave it no room for.
+#ifdef ZARN_ADDRESS_SANITIZER
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
+// What a child reports through its exit status, besides an error's number, a program's own
+// status (0, 2, an error number up to 76) or 128 + a signal.
 inline constexpr int kChildSucceeded = 0;
-inline constexpr int kChildCannotSetUp = 250;  // the test skips
-inline constexpr int kChildWrongResult = 251;
+inline constexpr int kChildWrongResult = 123;
+inline constexpr int kChildCannotEnterDirectory = 124;
+inline constexpr int kChildCannotSetUp = 126;  // a user, limit or mount the test needs: it skips
+inline constexpr int kChildCannotExec = 127;
 
 // Runs body in a forked child and returns its exit status: the body's own result, the number
 // of an error it raised, or 128 + the signal that ended it. Nothing of the child's state
@@ -37,6 +56,13 @@ inline int RunInChild(const std::function<int()>& body) {
     return kChildCannotSetUp;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+inline constexpr uid_t kNobody = 65534;
+
+// In a child: gives up root for user and group nobody; false when that is impossible.
+inline bool BecomeNobody() {
+  return getuid() == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
 }
 
 }  // namespace zarn::testing

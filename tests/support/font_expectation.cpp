@@ -74,4 +74,15 @@ std::string FontDifference(const std::vector<std::uint8_t>& actual,
   return where.str();
 }
 
+std::vector<std::string> TemporaryFilesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".Zarn", 0) == 0) {
+      found.push_back(name);
+    }
+  }
+  return found;
+}
+
 }  // namespace zarn::testing

@@ -20,4 +20,7 @@ std::vector<std::uint8_t> ExpectedSmallFont(const std::vector<IconPicture>& slot
 std::string FontDifference(const std::vector<std::uint8_t>& actual,
                            const std::vector<std::uint8_t>& expected, std::size_t slotBytes);
 
+// Names in dir that look like a save's temporary file (".Zarn<name>.<suffix>"): none may be left.
+std::vector<std::string> TemporaryFilesIn(const std::filesystem::path& dir);
+
 }  // namespace zarn::testing

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "support/child_process.h"
+
 namespace zarn::testing {
 
 // ---- Terminal emulation -------------------------------------------------------------------
@@ -261,12 +263,20 @@ PtyRun::PtyRun(const std::filesystem::path& workingDirectory, const PtyOptions& 
     throw std::runtime_error("pipe failed");
   }
   // Everything the child needs is made before the fork.
-  static char program[] = BMPZARN_PATH;
-  char* const argv[] = {program, nullptr};
+  std::string program = options.program.empty() ? BMPZARN_PATH : options.program;
+  std::vector<char*> argv{program.data()};
+  for (const std::string& argument : options.arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
   const std::string termVariable = "TERM=" + options.term;
   const std::string localeVariable = "LC_ALL=" + options.locale;
   std::vector<char*> environment = {const_cast<char*>(termVariable.c_str()),
-                                    const_cast<char*>(localeVariable.c_str()), nullptr};
+                                    const_cast<char*>(localeVariable.c_str())};
+  for (const std::string& variable : options.environment) {
+    environment.push_back(const_cast<char*>(variable.c_str()));
+  }
+  environment.push_back(nullptr);
   const std::string directory = workingDirectory.string();
 
   const pid_t child = fork();
@@ -284,24 +294,30 @@ PtyRun::PtyRun(const std::filesystem::path& workingDirectory, const PtyOptions& 
       setpgid(0, 0);
       char go = 0;  // wait until the job is in the foreground
       if (read(goPipe[0], &go, 1) != 1) {
-        _exit(126);
+        _exit(kChildCannotSetUp);
       }
       dup2(options.input == PtySide::Pipe ? inputPipe[0] : slave, 0);
       dup2(options.output == PtySide::Pipe ? outputPipe[1] : slave, 1);
       dup2(slave, 2);
       const pid_t self = getpid();
       if (write(pidPipe[1], &self, sizeof self) != sizeof self) {
-        _exit(126);
+        _exit(kChildCannotSetUp);
       }
       for (int descriptor = 3; descriptor < 256; ++descriptor) {
         close(descriptor);
       }
       if (write(2, options.shownBefore.data(), options.shownBefore.size()) < 0 ||
           chdir(directory.c_str()) != 0) {
-        _exit(126);
+        _exit(kChildCannotSetUp);
       }
-      execve(program, argv, environment.data());
-      _exit(127);
+      for (const auto& [resource, value] : options.limits) {
+        const rlimit limit{value, value};
+        if (setrlimit(resource, &limit) != 0) {
+          _exit(kChildCannotSetUp);
+        }
+      }
+      execve(argv[0], argv.data(), environment.data());
+      _exit(kChildCannotExec);
     }
     for (const int descriptor : {inputPipe[0], inputPipe[1], outputPipe[0], outputPipe[1],
                                  pidPipe[0], pidPipe[1], goPipe[0]}) {
@@ -313,7 +329,7 @@ PtyRun::PtyRun(const std::filesystem::path& workingDirectory, const PtyOptions& 
     setpgid(program_pid, program_pid);
     tcsetpgrp(slave, program_pid);
     if (write(goPipe[1], "g", 1) != 1) {
-      _exit(126);
+      _exit(kChildCannotSetUp);
     }
     int status = 0;
     while (waitpid(program_pid, &status, 0) < 0 && errno == EINTR) {

@@ -3,6 +3,7 @@
 // program emits: cursor addressing, the alternate screen, erasing, UTF-8).
 #pragma once
 
+#include <sys/resource.h>
 #include <termios.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zarn::testing {
@@ -22,6 +24,8 @@ class TerminalEmulator {
   // The row (1-based) of the screen now shown, without trailing blanks.
   std::string Row(int row) const;
   bool Contains(std::string_view text) const;
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
   bool alternateScreen() const { return alternate_; }
   bool cursorVisible() const { return cursorVisible_; }
   bool autoWrap() const { return autoWrap_; }
@@ -58,15 +62,20 @@ class TerminalEmulator {
 enum class PtySide { Terminal, Pipe };
 
 struct PtyOptions {
+  std::string program;  // empty: bmpzarn
+  std::vector<std::string> arguments;
   int columns = 80;
   int rows = 25;
   std::string locale = "C.UTF-8";
   std::string term = "xterm";
+  std::vector<std::string> environment;  // more "NAME=value" entries
   PtySide input = PtySide::Terminal;
   std::string inputBytes;  // for a pipe input: its bytes, then its end
   PtySide output = PtySide::Terminal;
   // Written to the terminal by the child just before the program starts.
   std::string shownBefore = "BEFORE THE RUN\n";
+  // Resource limits (resource, soft and hard value) set for the program just before it starts.
+  std::vector<std::pair<int, rlim_t>> limits;
 };
 
 class PtyRun {
@@ -108,7 +117,6 @@ class PtyRun {
   int shellPid_ = -1;
   int child_ = -1;  // the program itself
   bool exited_ = false;
-  bool stopped_ = false;
   int exitStatus_ = -1;
   termios settingsBefore_{};
   std::string terminalBytes_;

@@ -1,8 +1,13 @@
-// A real directory for one test, removed with everything in it afterwards.
+// A real directory for one test, removed with everything in it afterwards, and whole files
+// written into it and read back.
 #pragma once
 
+#include <concepts>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zarn::testing {
 
@@ -31,5 +36,20 @@ class ScopedWorkingDirectory {
  private:
   std::filesystem::path previous_;
 };
+
+// Writes exactly these bytes to path, replacing what was there; throws when it cannot.
+void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+void WriteText(const std::filesystem::path& path, std::string_view text);
+
+// Text as the file's bytes: WriteFile(path, "BM"). A template, so that WriteFile(path, {}) and
+// WriteFile(path, {'a', 'b'}) still mean bytes.
+template <typename Text>
+requires std::convertible_to<const Text&, std::string_view>
+void WriteFile(const std::filesystem::path& path, const Text& text) {
+  WriteText(path, text);
+}
+
+// Every byte of the file; throws when it cannot be read.
+std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path);
 
 }  // namespace zarn::testing

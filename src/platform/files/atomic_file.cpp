@@ -3,61 +3,105 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
-#include <sys/random.h>
+#include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "platform/files/host_errors.h"
 #include "platform/files/pending_file.h"
+#include "platform/files/stale_temporaries.h"
 
 namespace zarn::platform {
 namespace {
+
+constexpr int kNameAttempts = 100;
 
 [[noreturn]] void RaiseHostFailure(HostOperation operation, int hostError, const CallSite& site) {
   Raise(ErrorForHostFailure(operation, hostError), site);
 }
 
-struct ReplacementPaths {
-  std::string target;      // absolute, so the signal handler finds the temporary file too
-  std::string directory;   // absolute
-  std::string tempPrefix;  // "<directory>/.<name>."
+// A call this filesystem does not have (FAT through FUSE has no fchmod): nothing to keep.
+bool IsUnsupported(int hostError) {
+  return hostError == ENOSYS || hostError == EOPNOTSUPP || hostError == ENOTSUP;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Every catchable signal held off while a name appears or changes on disk, so that the signal
+// handler never finds a file half registered.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &previous_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
 };
 
-ReplacementPaths PathsFor(std::string_view name, const CallSite& site) {
-  ReplacementPaths paths;
-  if (!name.empty() && name.front() == '/') {
-    paths.target = name;
-  } else {
-    char workingDirectory[PATH_MAX];
-    if (getcwd(workingDirectory, sizeof workingDirectory) == nullptr) {
-      RaiseHostFailure(HostOperation::Open, errno, site);
+// The directory that holds the file, open for the *at calls only (no read or search right
+// needed on it, nor on any of its parents).
+class DirectoryHandle {
+ public:
+  DirectoryHandle(const std::string& path, const CallSite& site)
+      : descriptor_(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {
+    if (descriptor_ < 0) {
+      // Part of making the new file: no free descriptor is "Too many files".
+      RaiseHostFailure(HostOperation::Create, errno, site);
     }
-    paths.target = workingDirectory;
-    if (paths.target.back() != '/') {
-      paths.target += '/';
-    }
-    paths.target += name;
   }
-  const std::size_t slash = paths.target.find_last_of('/');
-  const std::string baseName = paths.target.substr(slash + 1);
-  if (baseName.empty()) {  // "" or "dir/": names no file
+  ~DirectoryHandle() { close(descriptor_); }
+  DirectoryHandle(const DirectoryHandle&) = delete;
+  DirectoryHandle& operator=(const DirectoryHandle&) = delete;
+  int descriptor() const { return descriptor_; }
+
+ private:
+  int descriptor_;
+};
+
+struct SplitName {
+  std::string directory;  // "." for a name without a slash
+  std::string base;
+};
+
+SplitName Split(std::string_view name, const CallSite& site) {
+  const std::size_t slash = name.find_last_of('/');
+  SplitName split;
+  if (slash == std::string_view::npos) {
+    split.directory = ".";
+    split.base = name;
+  } else {
+    split.directory = slash == 0 ? std::string("/") : std::string(name.substr(0, slash));
+    split.base = name.substr(slash + 1);
+  }
+  if (split.base.empty()) {  // "" or "dir/": names no file
     Raise(ErrorNumber::PathFileAccessError, site);
   }
-  paths.directory = slash == 0 ? std::string("/") : paths.target.substr(0, slash);
-  paths.tempPrefix = paths.target.substr(0, slash + 1) + "." + baseName + ".";
-  return paths;
+  // The temporary name adds eight bytes; it must fit where the target's name fits.
+  if (split.base.size() + 8 > NAME_MAX) {
+    RaiseHostFailure(HostOperation::Create, ENAMETOOLONG, site);
+  }
+  return split;
 }
 
 // The permission bits of the file that name holds now, or nothing when there is none. Refuses
 // what may not be replaced, and checks the write access that writing the file in place needs.
-std::optional<mode_t> CheckReplaceableTarget(const std::string& target, const CallSite& site) {
+std::optional<mode_t> CheckReplaceableTarget(int directory, const std::string& name,
+                                             const CallSite& site) {
   struct stat status {};
-  if (lstat(target.c_str(), &status) != 0) {
+  if (fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) {  // a missing directory shows when the temporary file is created
       return std::nullopt;
     }
@@ -69,7 +113,10 @@ std::optional<mode_t> CheckReplaceableTarget(const std::string& target, const Ca
     Raise(ErrorNumber::PathFileAccessError, site);
   }
   // The access a write in place would need, asked without opening the file.
-  if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
+  if (faccessat(directory, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) {  // gone since the look above (another run's rename, a removal)
+      return std::nullopt;
+    }
     RaiseHostFailure(HostOperation::Open, errno, site);
   }
   // The read and write bits only: the new file may belong to someone else than the old one, and
@@ -77,73 +124,71 @@ std::optional<mode_t> CheckReplaceableTarget(const std::string& target, const Ca
   return status.st_mode & 0777;
 }
 
-std::string RandomSuffix() {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char noise[6] = {};
-  if (getrandom(noise, sizeof noise, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof noise)) {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    unsigned long mixed = static_cast<unsigned long>(now.tv_nsec) ^
-                          (static_cast<unsigned long>(getpid()) << 20) ^
-                          static_cast<unsigned long>(now.tv_sec);
-    for (unsigned char& byte : noise) {
-      byte = static_cast<unsigned char>(mixed);
-      mixed = mixed * 6364136223846793005ul + 1442695040888963407ul;
-    }
-  }
-  std::string suffix;
-  for (const unsigned char byte : noise) {
-    suffix += kAlphabet[byte % (sizeof kAlphabet - 1)];
-  }
-  return suffix;
-}
-
-// The temporary file while it is written. Unless committed, leaving the scope (an error on its
-// way to the report) closes and removes it.
+// The temporary file while it is written, locked for its whole life so that no other run takes
+// it for a leftover. Unless committed, leaving the scope (an error on its way to the report)
+// removes it: an unnamed one simply vanishes with its descriptor.
 class PendingTemporary {
  public:
-  PendingTemporary() = default;
+  PendingTemporary(int directory, const std::string& target)
+      : directory_(directory), target_(target) {}
   PendingTemporary(const PendingTemporary&) = delete;
   PendingTemporary& operator=(const PendingTemporary&) = delete;
   ~PendingTemporary() {
+    if (named_) {
+      unlinkat(directory_, name_.c_str(), 0);
+      ClearPendingFile();
+    }
     if (descriptor_ >= 0) {
       close(descriptor_);
     }
-    if (linked_) {
-      unlink(path_.c_str());
-      ClearPendingFile();
-    }
   }
 
-  // Creates the file exclusively under a fresh name. Signals are held off meanwhile, so that a
-  // file exists on disk only while the signal handler can find it.
-  void Create(const std::string& prefix, mode_t mode, const CallSite& site) {
-    if (prefix.size() + 6 >= PATH_MAX) {
-      RaiseHostFailure(HostOperation::Create, ENAMETOOLONG, site);
+  // A file without a name in the directory; false where the filesystem has none such.
+  bool CreateUnnamed(mode_t mode, const CallSite& site) {
+    descriptor_ = openat(directory_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (descriptor_ < 0) {
+      if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+        return false;
+      }
+      RaiseHostFailure(HostOperation::Create, errno, site);
     }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string path = prefix + RandomSuffix();
-      sigset_t all;
-      sigset_t previous;
-      sigfillset(&all);
-      sigprocmask(SIG_BLOCK, &all, &previous);
-      const int descriptor =
-          open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-      const int openError = errno;
-      if (descriptor >= 0) {
-        descriptor_ = descriptor;
-        path_ = std::move(path);
-        linked_ = true;
-        RegisterPendingFile(path_);  // fits: the length was checked above
+    flock(descriptor_, LOCK_EX);  // nobody else can reach it yet
+    return true;
+  }
+
+  // Creates the file exclusively under a fresh name, registered for the signal handler before
+  // any signal can come in between.
+  void CreateNamed(mode_t mode, const CallSite& site) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+      std::string name = TemporaryNameFor(target_);
+      int openError = 0;
+      {
+        const SignalsHeld held;
+        descriptor_ = openat(directory_, name.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        openError = errno;
+        if (descriptor_ >= 0) {
+          name_ = std::move(name);
+          named_ = true;
+          RegisterPendingFile(directory_, name_);  // fits: the length was checked
+        }
       }
-      sigprocmask(SIG_SETMASK, &previous, nullptr);
-      if (descriptor >= 0) {
-        return;
-      }
-      if (openError != EEXIST) {
+      if (descriptor_ < 0) {
+        if (openError == EEXIST) {
+          continue;
+        }
         RaiseHostFailure(HostOperation::Create, openError, site);
       }
+      if (LockAndCheckStillNamed()) {
+        return;
+      }
+      // Another run took it for a leftover between the create and the lock: the name is no
+      // longer ours to remove.
+      const SignalsHeld held;
+      named_ = false;
+      ClearPendingFile();
+      close(descriptor_);
+      descriptor_ = -1;
     }
     RaiseHostFailure(HostOperation::Create, EEXIST, site);
   }
@@ -165,67 +210,137 @@ class PendingTemporary {
     }
   }
 
-  void SetMode(mode_t mode, const CallSite& site) {
-    if (fchmod(descriptor_, mode) != 0) {
-      RaiseHostFailure(HostOperation::Write, errno, site);
+  // Only when the bits differ, and a filesystem without modes keeps what it shows. A failure is
+  // not a write's: it is reported as the file's completion (the close) would be.
+  void MatchMode(mode_t mode, const CallSite& site) {
+    struct stat status {};
+    if (fstat(descriptor_, &status) == 0 && (status.st_mode & 07777) == mode) {
+      return;
     }
-  }
-
-  // A flush the disk cannot complete is a failed write.
-  void FlushAndClose(const CallSite& site) {
-    if (fsync(descriptor_) != 0) {
-      RaiseHostFailure(HostOperation::Write, errno, site);
-    }
-    const int descriptor = descriptor_;
-    descriptor_ = -1;  // released even when close reports an error
-    if (close(descriptor) != 0) {
+    if (fchmod(descriptor_, mode) != 0 && !IsUnsupported(errno)) {
       RaiseHostFailure(HostOperation::Close, errno, site);
     }
   }
 
-  void RenameOver(const std::string& target, const CallSite& site) {
-    if (rename(path_.c_str(), target.c_str()) != 0) {
-      RaiseHostFailure(HostOperation::Create, errno, site);
+  // A flush the disk cannot complete is a failed write. Closing a duplicate makes the
+  // filesystems that write back on close (FUSE, NFS) do so now, while the lock stays held.
+  void Flush(const CallSite& site) {
+    if (fsync(descriptor_) != 0) {
+      RaiseHostFailure(HostOperation::Write, errno, site);
     }
-    linked_ = false;
+    const int duplicate = dup(descriptor_);
+    if (duplicate >= 0 && close(duplicate) != 0) {
+      RaiseHostFailure(HostOperation::Close, errno, site);
+    }
+  }
+
+  // Gives the file its name. False when an unnamed file cannot be linked here (no /proc), before
+  // anything changed on disk.
+  bool Commit(const CallSite& site) {
+    const SignalsHeld held;
+    if (!named_ && !Link(site)) {
+      return false;
+    }
+    if (renameat(directory_, name_.c_str(), directory_, target_.c_str()) != 0) {
+      RaiseHostFailure(HostOperation::Create, errno, site);  // the destructor removes the link
+    }
+    named_ = false;
     ClearPendingFile();
+    return true;
   }
 
  private:
+  bool LockAndCheckStillNamed() {
+    while (flock(descriptor_, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        return true;  // no locks here: no run can tell a leftover from a live file either
+      }
+    }
+    struct stat opened {};
+    struct stat named {};
+    return fstat(descriptor_, &opened) == 0 &&
+           fstatat(directory_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           SameFile(opened, named);
+  }
+
+  // Links the unnamed file under a fresh temporary name, as the rename needs; signals are held
+  // by the caller. /proc names the open file for any user; AT_EMPTY_PATH needs privilege.
+  bool Link(const CallSite& site) {
+    char openFile[32];
+    std::snprintf(openFile, sizeof openFile, "/proc/self/fd/%d", descriptor_);
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+      std::string name = TemporaryNameFor(target_);
+      if (linkat(AT_FDCWD, openFile, directory_, name.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
+          (errno != ENOENT ||
+           linkat(descriptor_, "", directory_, name.c_str(), AT_EMPTY_PATH) != 0)) {
+        if (errno == EEXIST) {
+          continue;
+        }
+        if (errno == ENOENT) {
+          return false;
+        }
+        RaiseHostFailure(HostOperation::Create, errno, site);
+      }
+      name_ = std::move(name);
+      named_ = true;
+      RegisterPendingFile(directory_, name_);
+      return true;
+    }
+    RaiseHostFailure(HostOperation::Create, EEXIST, site);
+  }
+
+  int directory_;
+  const std::string& target_;
   int descriptor_ = -1;
-  std::string path_;
-  bool linked_ = false;
+  std::string name_;
+  bool named_ = false;
 };
 
-}  // namespace
+struct SaveRequest {
+  int directory;
+  const std::string& target;
+  std::span<const std::span<const std::uint8_t>> parts;
+  std::optional<mode_t> earlierMode;
+};
 
-void IgnoreFileSizeSignal() {
-  struct sigaction action {};
-  action.sa_handler = SIG_IGN;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGXFSZ, &action, nullptr);
+// One attempt; false when the unnamed way turned out not to work here, with nothing left.
+bool Save(const SaveRequest& request, bool unnamed, const CallSite& site) {
+  PendingTemporary temporary(request.directory, request.target);
+  // A new file gets 0666 less the umask from the system itself; a replacement starts private
+  // and takes the earlier file's bits once written.
+  const mode_t mode = request.earlierMode ? 0600 : 0666;
+  if (unnamed) {
+    if (!temporary.CreateUnnamed(mode, site)) {
+      return false;
+    }
+  } else {
+    temporary.CreateNamed(mode, site);
+  }
+  for (const std::span<const std::uint8_t> part : request.parts) {
+    temporary.Write(part, site);
+  }
+  if (request.earlierMode) {
+    temporary.MatchMode(*request.earlierMode, site);
+  }
+  temporary.Flush(site);
+  // The rename is not flushed with a second fsync of the directory: a crash before it reaches
+  // the disk leaves the earlier file, whole, which is all the replacement promises.
+  return temporary.Commit(site);
 }
+
+}  // namespace
 
 void ReplaceFileAtomically(std::string_view name,
                            std::span<const std::span<const std::uint8_t>> parts,
                            const CallSite& site) {
-  const ReplacementPaths paths = PathsFor(name, site);
-  const std::optional<mode_t> earlierMode = CheckReplaceableTarget(paths.target, site);
-
-  PendingTemporary temporary;
-  // A new file gets 0666 less the umask from the system itself; a replacement starts private
-  // and takes the earlier file's bits once written.
-  temporary.Create(paths.tempPrefix, earlierMode ? 0600 : 0666, site);
-  for (const std::span<const std::uint8_t> part : parts) {
-    temporary.Write(part, site);
+  const SplitName split = Split(name, site);
+  const DirectoryHandle directory(split.directory, site);
+  const SaveRequest request{directory.descriptor(), split.base, parts,
+                            CheckReplaceableTarget(directory.descriptor(), split.base, site)};
+  RemoveEndedRunsTemporaries(directory.descriptor(), split.base);
+  if (!Save(request, true, site)) {
+    Save(request, false, site);
   }
-  if (earlierMode) {
-    temporary.SetMode(*earlierMode, site);
-  }
-  temporary.FlushAndClose(site);
-  // The rename is not flushed with a second fsync of the directory: a crash before it reaches
-  // the disk leaves the earlier file, whole, which is all the replacement promises.
-  temporary.RenameOver(paths.target, site);
 }
 
 }  // namespace zarn::platform

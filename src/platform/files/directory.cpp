@@ -4,8 +4,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <memory>
 #include <string_view>
+
+#include "platform/files/host_errors.h"
 
 namespace zarn::platform {
 namespace {
@@ -48,21 +51,28 @@ DirectoryEntryKind KindOf(int directoryDescriptor, const dirent& entry) {
 
 }  // namespace
 
-std::vector<DirectoryEntry> ListCurrentDirectory() {
+std::vector<DirectoryEntry> ListCurrentDirectory(const CallSite& site) {
   std::vector<DirectoryEntry> entries;
   const std::unique_ptr<DIR, DirectoryCloser> directory(opendir("."));
   if (!directory) {
-    return entries;
+    Raise(ErrorForHostFailure(HostOperation::List, errno), site);
   }
   const int descriptor = dirfd(directory.get());
-  while (const dirent* entry = readdir(directory.get())) {
+  for (;;) {
+    errno = 0;  // readdir answers the end and a failure alike, but for errno
+    const dirent* entry = readdir(directory.get());
+    if (entry == nullptr) {
+      if (errno != 0) {
+        Raise(ErrorForHostFailure(HostOperation::List, errno), site);
+      }
+      return entries;
+    }
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") {
       continue;
     }
     entries.push_back(DirectoryEntry{std::string(name), KindOf(descriptor, *entry)});
   }
-  return entries;
 }
 
 }  // namespace zarn::platform

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "errors/error.h"
+
 namespace zarn::platform {
 
 enum class DirectoryEntryKind : std::uint8_t {
@@ -18,9 +20,8 @@ struct DirectoryEntry {
   DirectoryEntryKind kind = DirectoryEntryKind::Other;
 };
 
-// Every entry but "." and "..", in the host's order. A directory that cannot be read lists
-// what was read before the failure (nothing when it cannot be opened), as a search that stops
-// finds no further names.
-std::vector<DirectoryEntry> ListCurrentDirectory();
+// Every entry but "." and "..", in the host's order. A directory that cannot be opened or read
+// to its end raises the failure table's error (a refused listing is no empty directory).
+std::vector<DirectoryEntry> ListCurrentDirectory(const CallSite& site = CallSite::current());
 
 }  // namespace zarn::platform

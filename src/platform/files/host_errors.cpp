@@ -27,7 +27,7 @@ constexpr HostErrorRow kRows[] = {
      E::PathFileAccessError},
     {ENAMETOOLONG, E::BadFileName, E::BadFileName, E::PathFileAccessError, E::DiskFull,
      E::PathFileAccessError},
-    // Refused by permission: the open has already tried every access when it gets here.
+    // Refused by permission: the open asks for reading only, so reading is what was denied.
     {EACCES, E::PathFileAccessError, E::PathFileAccessError, E::PathFileAccessError,
      E::PermissionDenied, E::PathFileAccessError},
     {EPERM, E::PathFileAccessError, E::PathFileAccessError, E::PathFileAccessError,
@@ -94,6 +94,9 @@ ErrorNumber Column(const HostErrorRow& row, HostOperation operation) {
       return row.write;
     case HostOperation::Close:
       return row.close;
+    case HostOperation::List:
+      // A listing needs a handle as a create does: without a free one it is "Too many files".
+      return row.create;
   }
   return row.open;
 }
@@ -107,24 +110,6 @@ ErrorNumber ErrorForHostFailure(HostOperation operation, int hostError) {
     }
   }
   return Column(kOtherwise, operation);
-}
-
-bool IsAccessDenial(int hostError) {
-  switch (hostError) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ETXTBSY:
-    case EBUSY:
-    case EAGAIN:
-#if EWOULDBLOCK != EAGAIN
-    case EWOULDBLOCK:
-#endif
-      return true;
-    default:
-      return false;
-  }
 }
 
 }  // namespace zarn::platform

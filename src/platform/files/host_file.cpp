@@ -11,39 +11,12 @@
 namespace zarn::platform {
 namespace {
 
-int AccessFlags(HostAccess access) {
-  switch (access) {
-    case HostAccess::ReadWrite:
-      return O_RDWR;
-    case HostAccess::WriteOnly:
-      return O_WRONLY;
-    case HostAccess::ReadOnly:
-      return O_RDONLY;
-  }
-  return O_RDONLY;
-}
-
-// The next narrower access to try after a denial, or false when read-only was denied too.
-bool NarrowAccess(HostAccess& access) {
-  switch (access) {
-    case HostAccess::ReadWrite:
-      access = HostAccess::WriteOnly;
-      return true;
-    case HostAccess::WriteOnly:
-      access = HostAccess::ReadOnly;
-      return true;
-    case HostAccess::ReadOnly:
-      return false;
-  }
-  return false;
-}
-
 // Returns the descriptor or -1 with errno set. O_NONBLOCK keeps a FIFO without a writer or a
-// slow device from blocking the open; it is cleared again once we know we have a file.
-int OpenOnce(const std::string& path, HostAccess access) {
+// slow device from blocking the open, and stays set so that no read blocks either.
+int OpenOnce(const std::string& path) {
   int descriptor;
   do {
-    descriptor = open(path.c_str(), AccessFlags(access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   } while (descriptor < 0 && errno == EINTR);
   return descriptor;
 }
@@ -66,13 +39,12 @@ void CreateEmptyFile(const std::string& path, const CallSite& site) {
 
 }  // namespace
 
-HostFile OpenHostFileWithFallback(const std::string& path, const CallSite& site) {
-  HostAccess access = HostAccess::ReadWrite;
+HostFile OpenHostFileForReading(const std::string& path, const CallSite& site) {
   bool created = false;
   for (;;) {
-    const int descriptor = OpenOnce(path, access);
+    const int descriptor = OpenOnce(path);
     if (descriptor >= 0) {
-      HostFile file{descriptor, access};
+      HostFile file{descriptor};
       struct stat status;
       if (fstat(descriptor, &status) != 0) {
         const int hostError = errno;
@@ -85,24 +57,14 @@ HostFile OpenHostFileWithFallback(const std::string& path, const CallSite& site)
         ReleaseHostFile(file);
         Raise(ErrorNumber::PathFileAccessError, site);
       }
-      // F_SETFL changes only the status flags, and O_NONBLOCK is the only one we set: clearing
-      // them all saves reading them first (a system call for every icon).
-      if (fcntl(descriptor, F_SETFL, 0) != 0) {
-        const int hostError = errno;
-        ReleaseHostFile(file);
-        Raise(ErrorForHostFailure(HostOperation::Open, hostError), site);
-      }
       return file;
     }
     const int hostError = errno;
-    if (IsAccessDenial(hostError) && NarrowAccess(access)) {
-      continue;
-    }
     if (hostError == ENOENT && !created) {
       // A missing directory makes the create fail with ENOENT too: "Path not found".
       CreateEmptyFile(path, site);
       created = true;
-      continue;  // with the access of the failed attempt
+      continue;
     }
     Raise(ErrorForHostFailure(HostOperation::Open, hostError), site);
   }
@@ -117,6 +79,9 @@ std::size_t ReadHostFileAt(const HostFile& file, std::uint64_t byteOffset,
     if (got < 0) {
       if (errno == EINTR) {
         continue;
+      }
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        break;  // nothing more at once: what the file gave is all it has
       }
       Raise(ErrorForHostFailure(HostOperation::Read, errno), site);
     }

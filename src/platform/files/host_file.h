@@ -1,5 +1,5 @@
-// Host file handles for the file layers above: opening with the access fallback, creating a
-// missing file, positioned reads and closing.
+// Host file handles for the file layers above: opening for reading, creating a missing file,
+// positioned reads that never block, and closing.
 #pragma once
 
 #include <cstddef>
@@ -11,22 +11,23 @@
 
 namespace zarn::platform {
 
-enum class HostAccess : std::uint8_t { ReadWrite, WriteOnly, ReadOnly };
-
 struct HostFile {
-  int descriptor = -1;
-  HostAccess access = HostAccess::ReadWrite;
+  int descriptor = -1;                // open for reading only, non-blocking
   std::uint64_t sizeAtOpenBytes = 0;  // a read that reaches it ends without asking again
 };
 
-// Opens the regular file at path with the widest access the host grants: read/write, else
-// write-only, else read-only. A missing file is created empty first (never through a link) and
-// then opened the same way. FIFOs and devices never block the open; anything but a regular
-// file is refused with "Path/File access error".
-HostFile OpenHostFileWithFallback(const std::string& path,
-                                  const CallSite& site = CallSite::current());
+// Opens the regular file at path for reading, and for nothing more: asking for write access too
+// would copy the file up on an overlay, break a lease on it and show watchers a close after a
+// write. A file that grants writing but not reading is refused here, with the error its first
+// read would get. A missing file is created empty first (never through a link) and then
+// opened. FIFOs and devices never
+// block the open; anything but a regular file is refused with "Path/File access error".
+HostFile OpenHostFileForReading(const std::string& path,
+                                const CallSite& site = CallSite::current());
 
-// Reads from byteOffset until into is full or the file ends; returns the bytes read.
+// Reads from byteOffset until into is full or the file ends; returns the bytes read. A file
+// that has nothing to give at once (a regular file that waits for data, such as a kernel log)
+// ends there: the read never blocks.
 std::size_t ReadHostFileAt(const HostFile& file, std::uint64_t byteOffset,
                            std::span<std::uint8_t> into,
                            const CallSite& site = CallSite::current());

@@ -1,5 +1,6 @@
 #include "platform/files/pending_file.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
 
@@ -12,20 +13,23 @@ namespace zarn::platform {
 namespace {
 
 // The one global a signal handler must reach. The flag is written last when registering and
-// first when clearing, so the handler never sees a half-copied path.
-char pendingPath[PATH_MAX];
+// first when clearing, so the handler never sees a half-copied name. A name relative to a held
+// directory descriptor reaches the file from a working directory of any depth.
+int pendingDirectory = -1;
+char pendingName[NAME_MAX + 1];
 volatile std::sig_atomic_t pendingRegistered = 0;
 
 }  // namespace
 
-bool RegisterPendingFile(std::string_view absolutePath) noexcept {
-  if (absolutePath.size() >= sizeof pendingPath) {
+bool RegisterPendingFile(int directory, std::string_view name) noexcept {
+  if (name.size() >= sizeof pendingName) {
     return false;
   }
   pendingRegistered = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  std::memcpy(pendingPath, absolutePath.data(), absolutePath.size());
-  pendingPath[absolutePath.size()] = '\0';
+  pendingDirectory = directory;
+  std::memcpy(pendingName, name.data(), name.size());
+  pendingName[name.size()] = '\0';
   std::atomic_signal_fence(std::memory_order_seq_cst);
   pendingRegistered = 1;
   return true;
@@ -34,7 +38,7 @@ bool RegisterPendingFile(std::string_view absolutePath) noexcept {
 void ClearPendingFile() noexcept {
   pendingRegistered = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  pendingPath[0] = '\0';
+  pendingName[0] = '\0';
 }
 
 void RemovePendingFileFromSignalHandler() noexcept {
@@ -42,7 +46,7 @@ void RemovePendingFileFromSignalHandler() noexcept {
     return;
   }
   const int savedErrno = errno;
-  unlink(pendingPath);
+  unlinkat(pendingDirectory, pendingName, 0);
   pendingRegistered = 0;
   errno = savedErrno;
 }

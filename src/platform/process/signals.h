@@ -1,14 +1,19 @@
-// The signals that can end or pause a run. Every ending hands the terminal back and leaves no
-// half-written font file; the process then ends by the signal itself (status 128 + its number).
+// The one owner of the process's signal settings, set up once by the program's entry.
+//
+// - SIGPIPE and SIGXFSZ are ignored: a reader that closed its end of standard output, or a file
+//   size limit, must fail the write (ignored, or "Disk full") instead of ending the process.
+// - Every other signal whose default action ends the process and that can be caught (SIGINT,
+//   SIGTERM, SIGHUP, SIGUSR1, SIGALRM, SIGXCPU, SIGPWR, the real-time signals, ...) hands the
+//   terminal back and removes a save's temporary file, and the process then ends by the signal
+//   itself (status 128 + its number). A signal the parent made the process ignore stays
+//   ignored, and one that already has a handler (a sanitizer's) keeps it.
+// - At a terminal: SIGTSTP hands the terminal back before the stop, SIGCONT takes it again, and
+//   both SIGCONT and SIGWINCH ask for the canvas to be drawn anew. Without a terminal these
+//   handlers find nothing to do.
 #pragma once
 
 namespace zarn::platform {
 
-// SIGINT, SIGTERM, SIGHUP and SIGQUIT, unless the parent made the process ignore them.
-void InstallEndingSignalHandlers();
-
-// At a terminal: SIGTSTP hands the terminal back before the stop, SIGCONT takes it again, and
-// both SIGCONT and SIGWINCH ask for the canvas to be drawn anew.
-void InstallTerminalSignalHandlers();
+void SetUpProcessSignals();
 
 }  // namespace zarn::platform

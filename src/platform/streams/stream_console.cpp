@@ -1,7 +1,5 @@
 #include "platform/streams/stream_console.h"
 
-#include <csignal>
-
 #include "platform/streams/standard_streams.h"
 
 namespace zarn::platform {
@@ -20,10 +18,6 @@ void StreamConsole::WriteOutput(std::string_view bytes) {
 
 KeyText StreamConsole::ReadKey() {
   return ReadByteAsKey(kStandardInput);
-}
-
-void IgnoreBrokenPipeSignal() {
-  std::signal(SIGPIPE, SIG_IGN);
 }
 
 void WriteToStandardOutput(std::string_view bytes) {

@@ -23,9 +23,6 @@ class StreamConsole final : public ConsolePort {
   void Show(const ScreenCanvas&, ShowMoment) override {}
 };
 
-// Writing to a closed pipe must fail as a write, not end the process.
-void IgnoreBrokenPipeSignal();
-
 // Plain writes for the command line's own messages; failures are ignored.
 void WriteToStandardOutput(std::string_view bytes);
 void WriteToStandardError(std::string_view bytes);

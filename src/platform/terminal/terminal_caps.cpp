@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_caps.h"
 
+#include <cstdlib>
 #include <string_view>
 
 #include "screen/canvas.h"
@@ -51,23 +52,41 @@ constexpr KeyCapability kKeyCapabilities[] = {
     {"kf12", scan::kF12},
 };
 
+// Loaded once per process: a second load would only replace the same description.
+bool LoadDescription(int descriptor) {
+  int status = 0;
+  static const bool described = setupterm(nullptr, descriptor, &status) == OK;
+  return described;
+}
+
 }  // namespace
 
+bool CanAddressCursor(int descriptor) {
+  const char* type = std::getenv("TERM");
+  if (type != nullptr && std::string_view(type) == "dumb") {
+    return false;  // even where the terminal database is missing
+  }
+  if (!LoadDescription(descriptor)) {
+    return true;  // an unknown type gets the common ANSI forms
+  }
+  return !Capability("cup", "", true).empty();
+}
+
 TerminalCapabilities LoadTerminalCapabilities(int descriptor) {
-  int status = 0;
-  // Loaded once per process: a second load would only replace the same description.
-  static const bool described = setupterm(nullptr, descriptor, &status) == OK;
+  const bool described = LoadDescription(descriptor);
 
   TerminalCapabilities caps;
+  caps.clearScreen = Capability("clear", "\x1b[H\x1b[2J", described);
   caps.enterCanvas = Capability("smcup", "\x1b[?1049h", described) +
                      Capability("civis", "\x1b[?25l", described) +
                      Capability("smkx", "", described) + Capability("rmam", "\x1b[?7l", described) +
-                     Capability("clear", "\x1b[H\x1b[2J", described);
+                     caps.clearScreen;
+  // Without an alternate screen the canvas would stay under what comes after the run: the
+  // user's screen is cleared instead, as it was when the canvas came.
+  const std::string leaveAlternate = Capability("rmcup", "\x1b[?1049l", described);
   caps.leaveCanvas = Capability("smam", "\x1b[?7h", described) + Capability("rmkx", "", described) +
                      Capability("cnorm", "\x1b[?25h", described) +
-                     Capability("rmcup", "\x1b[?1049l", described);
-
-  caps.clearScreen = Capability("clear", "\x1b[H\x1b[2J", described);
+                     (leaveAlternate.empty() ? caps.clearScreen : leaveAlternate);
 
   const std::string cup = Capability("cup", "", described);
   caps.cursorMoves.reserve(static_cast<std::size_t>(kTextRows * kTextColumns));

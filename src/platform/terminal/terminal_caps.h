@@ -24,6 +24,10 @@ struct TerminalCapabilities {
   int rows = 24;
 };
 
+// False for a terminal that cannot move its cursor (TERM=dumb, or a described type without
+// cursor addressing): the canvas cannot be drawn there.
+bool CanAddressCursor(int descriptor);
+
 // Reads the description named by TERM for the terminal on descriptor; where there is none, the
 // common ANSI / xterm forms stand in.
 TerminalCapabilities LoadTerminalCapabilities(int descriptor);

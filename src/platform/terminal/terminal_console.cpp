@@ -1,7 +1,5 @@
 #include "platform/terminal/terminal_console.h"
 
-#include <langinfo.h>
-#include <locale.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -10,13 +8,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/streams/standard_streams.h"
+#include "platform/terminal/terminal_facts.h"
 #include "platform/terminal/terminal_state.h"
 
 namespace zarn::platform {
@@ -36,37 +34,6 @@ constexpr milliseconds kIdleTime{100};
 constexpr milliseconds kDiscardPause{200};
 // AfterIcon redraws at most about thirty times a second.
 constexpr milliseconds kProgressInterval{33};
-
-// The locale's character set as the environment names it (LC_ALL, then LC_CTYPE, then LANG):
-// the fallback where the C library cannot load the locale itself, as in a static build.
-bool EnvironmentNamesUtf8() {
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value == nullptr || *value == '\0') {
-      continue;
-    }
-    std::string name(value);
-    for (char& c : name) {
-      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
-  }
-  return false;
-}
-
-// Asked without touching the process's locale, so nothing else sees a changed LC_CTYPE.
-CellSymbolSet SymbolsForLocale() {
-  bool utf8 = false;
-  const locale_t userLocale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (userLocale != static_cast<locale_t>(0)) {
-    utf8 = std::strcmp(nl_langinfo_l(CODESET, userLocale), "UTF-8") == 0;
-    freelocale(userLocale);
-  }
-  if (!utf8) {
-    utf8 = EnvironmentNamesUtf8();
-  }
-  return utf8 ? CellSymbolSet::Braille : CellSymbolSet::Ascii;
-}
 
 struct WindowSize {
   int columns;
@@ -91,7 +58,7 @@ void SleepFor(milliseconds duration) {
 
 bool IsBlankRow(const ScreenCanvas& canvas, int row0) {
   for (int k = 0; k < kCellSizePx; ++k) {
-    const std::size_t start = RowOffset(kCellSizePx * row0 + k);
+    const std::size_t start = RowOffsetBytes(kCellSizePx * row0 + k);
     if (std::any_of(canvas.image.begin() + static_cast<std::ptrdiff_t>(start),
                     canvas.image.begin() + static_cast<std::ptrdiff_t>(start + kBytesPerPixelRow),
                     [](std::uint8_t byte) { return byte != 0; })) {

@@ -13,7 +13,7 @@ Glyph CellRows(const ScreenCanvas& canvas, int row0, int column0) {
   Glyph rows{};
   for (int k = 0; k < kCellSizePx; ++k) {
     rows[static_cast<std::size_t>(k)] =
-        canvas.image[RowOffset(kCellSizePx * row0 + k) + static_cast<std::size_t>(column0)];
+        canvas.image[RowOffsetBytes(kCellSizePx * row0 + k) + static_cast<std::size_t>(column0)];
   }
   return rows;
 }

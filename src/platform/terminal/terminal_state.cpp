@@ -116,7 +116,8 @@ void OpenTerminalState(const TerminalSetup& setup) {
     termios keys = state.savedInput;
     keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     keys.c_lflag |= ISIG;
-    keys.c_iflag &= static_cast<tcflag_t>(~ICRNL);  // Enter reads as 13, as on the PC
+    // Enter reads as 13, as on the PC; Ctrl-S and Ctrl-Q are keys, not flow control.
+    keys.c_iflag &= static_cast<tcflag_t>(~(ICRNL | IXON | IXOFF));
     keys.c_cc[VMIN] = 0;
     keys.c_cc[VTIME] = 0;
     state.keyInput = keys;

@@ -15,7 +15,8 @@ struct TerminalSetup {
 };
 
 // Saves the input terminal's settings and switches it to key reading: no line editing, no echo,
-// reads that return at once, Enter as carriage return; Ctrl-C still raises SIGINT. Also makes
+// reads that return at once, Enter as carriage return, no flow control (Ctrl-S and Ctrl-Q are
+// keys); Ctrl-C, Ctrl-\ and Ctrl-Z still raise their signals. Also makes
 // the normal process exit restore the terminal. Called once, before any other function here.
 void OpenTerminalState(const TerminalSetup& setup);
 

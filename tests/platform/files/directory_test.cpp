@@ -1,5 +1,7 @@
 #include "platform/files/directory.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <map>
 
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace zarn::platform {
@@ -67,7 +70,8 @@ TEST(ListCurrentDirectory, EveryEntryWithItsExactNameAndKind) {
   EXPECT_EQ(ListByName(), expected);
 }
 
-TEST(ListCurrentDirectory, UnreadableDirectoryListsNothing) {
+// A listing that the host refuses is an error, never an empty directory.
+TEST(ListCurrentDirectory, RefusedListingRaisesItsTableError) {
   if (getuid() != 0) {
     GTEST_SKIP() << "needs root to run the listing as user nobody";
   }
@@ -77,17 +81,27 @@ TEST(ListCurrentDirectory, UnreadableDirectoryListsNothing) {
   fs::permissions(dir.path(), fs::perms::all);
   fs::permissions(dir / "closed", fs::perms::owner_all | fs::perms::others_exec);
   ScopedWorkingDirectory cwd(dir / "closed");
-  const pid_t child = fork();
-  if (child == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) {
-      _exit(2);
-    }
-    _exit(ListCurrentDirectory().empty() ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // Execute but no read permission: the entries cannot be listed.
+  EXPECT_EQ(zarn::testing::RunInChild([] {
+              if (setgid(65534) != 0 || setuid(65534) != 0) {
+                return zarn::testing::kChildCannotSetUp;
+              }
+              ListCurrentDirectory();
+              return zarn::testing::kChildSucceeded;
+            }),
+            static_cast<int>(ErrorNumber::PathFileAccessError));
+  // No free descriptor for the listing.
+  EXPECT_EQ(zarn::testing::RunInChild([] {
+              const int lowestFree = open("/dev/null", O_RDONLY | O_CLOEXEC);
+              close(lowestFree);
+              const rlimit limit{static_cast<rlim_t>(lowestFree), static_cast<rlim_t>(lowestFree)};
+              if (lowestFree < 0 || setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+                return zarn::testing::kChildCannotSetUp;
+              }
+              ListCurrentDirectory();
+              return zarn::testing::kChildSucceeded;
+            }),
+            static_cast<int>(ErrorNumber::TooManyFiles));
 }
 
 }  // namespace

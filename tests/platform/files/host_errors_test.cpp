@@ -28,6 +28,13 @@ TEST(ErrorForHostFailure, MapsEachOperationsCodes) {
       {Open, EAGAIN, E::PermissionDenied},
       {Read, EWOULDBLOCK, E::PermissionDenied},
       {Open, ETXTBSY, E::PermissionDenied},
+      // A listing: refused access, no free handle, a directory gone or failing.
+      {List, EACCES, E::PathFileAccessError},
+      {List, EMFILE, E::TooManyFiles},
+      {List, ENFILE, E::TooManyFiles},
+      {List, ENOENT, E::PathNotFound},
+      {List, EIO, E::DeviceIoError},
+      {List, ENOMEM, E::OutOfMemory},
       {Close, EBUSY, E::PermissionDenied},
       {Open, EMFILE, E::PathFileAccessError},
       {Open, ENFILE, E::PathFileAccessError},
@@ -65,15 +72,6 @@ TEST(ErrorForHostFailure, MapsEachOperationsCodes) {
   for (const Row& row : rows) {
     EXPECT_EQ(ErrorForHostFailure(row.operation, row.hostError), row.expected)
         << "operation " << static_cast<int>(row.operation) << ", errno " << row.hostError;
-  }
-}
-
-TEST(IsAccessDenial, OnlyRefusalsThatLessAccessMayAvoid) {
-  for (const int denial : {EACCES, EPERM, EROFS, EISDIR, ETXTBSY, EBUSY, EAGAIN, EWOULDBLOCK}) {
-    EXPECT_TRUE(IsAccessDenial(denial)) << denial;
-  }
-  for (const int other : {ENOENT, ENOTDIR, EMFILE, ENFILE, ELOOP, EIO, ENXIO, ENOMEM, 0}) {
-    EXPECT_FALSE(IsAccessDenial(other)) << other;
   }
 }
 

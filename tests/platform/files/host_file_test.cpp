@@ -20,18 +20,16 @@ namespace {
 namespace fs = std::filesystem;
 using zarn::testing::RaisedBy;
 using zarn::testing::TempDir;
+using zarn::testing::WriteFile;
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-TEST(HostFile, OpensWithCloseOnExecAndBlockingReads) {
+TEST(HostFile, OpensForReadingOnlyWithCloseOnExecAndReadsThatNeverBlock) {
   TempDir dir;
   WriteFile(dir / "a.bin", "abc");
-  HostFile file = OpenHostFileWithFallback((dir / "a.bin").string());
-  EXPECT_EQ(file.access, HostAccess::ReadWrite);
+  HostFile file = OpenHostFileForReading((dir / "a.bin").string());
   EXPECT_TRUE(fcntl(file.descriptor, F_GETFD) & FD_CLOEXEC);
-  EXPECT_FALSE(fcntl(file.descriptor, F_GETFL) & O_NONBLOCK);
+  const int flags = fcntl(file.descriptor, F_GETFL);
+  EXPECT_EQ(flags & O_ACCMODE, O_RDONLY);
+  EXPECT_TRUE(flags & O_NONBLOCK);
   CloseHostFile(file);
   EXPECT_EQ(file.descriptor, -1);
   CloseHostFile(file);  // already released: nothing to do
@@ -40,7 +38,7 @@ TEST(HostFile, OpensWithCloseOnExecAndBlockingReads) {
 TEST(HostFile, ReadAtStopsAtTheEndOfTheFile) {
   TempDir dir;
   WriteFile(dir / "a.bin", "0123456789");
-  HostFile file = OpenHostFileWithFallback((dir / "a.bin").string());
+  HostFile file = OpenHostFileForReading((dir / "a.bin").string());
   std::uint8_t buffer[8] = {};
   EXPECT_EQ(ReadHostFileAt(file, 0, buffer), 8u);
   EXPECT_EQ(buffer[7], '7');
@@ -54,7 +52,7 @@ TEST(HostFile, ReadAtStopsAtTheEndOfTheFile) {
 TEST(HostFile, MissingFileIsCreatedEmptyWithTheUmask) {
   TempDir dir;
   const mode_t previous = umask(027);
-  HostFile file = OpenHostFileWithFallback((dir / "new.bin").string());
+  HostFile file = OpenHostFileForReading((dir / "new.bin").string());
   umask(previous);
   CloseHostFile(file);
   struct stat status;
@@ -66,10 +64,10 @@ TEST(HostFile, MissingFileIsCreatedEmptyWithTheUmask) {
 
 TEST(HostFile, MissingDirectoryIsPathNotFound) {
   TempDir dir;
-  EXPECT_EQ(RaisedBy([&] { OpenHostFileWithFallback((dir / "nodir" / "a.bin").string()); }),
+  EXPECT_EQ(RaisedBy([&] { OpenHostFileForReading((dir / "nodir" / "a.bin").string()); }),
             ErrorNumber::PathNotFound);
   WriteFile(dir / "file", "x");
-  EXPECT_EQ(RaisedBy([&] { OpenHostFileWithFallback((dir / "file" / "a.bin").string()); }),
+  EXPECT_EQ(RaisedBy([&] { OpenHostFileForReading((dir / "file" / "a.bin").string()); }),
             ErrorNumber::PathNotFound);
   EXPECT_FALSE(fs::exists(dir / "nodir"));
 }
@@ -78,9 +76,9 @@ TEST(HostFile, LinksThatLeadNowhereAreRefusedAndNeverCreateTheirTarget) {
   TempDir dir;
   fs::create_symlink(dir / "target.bin", dir / "dangling");
   fs::create_symlink("loop", dir / "loop");
-  EXPECT_EQ(RaisedBy([&] { OpenHostFileWithFallback((dir / "dangling").string()); }),
+  EXPECT_EQ(RaisedBy([&] { OpenHostFileForReading((dir / "dangling").string()); }),
             ErrorNumber::PathFileAccessError);
-  EXPECT_EQ(RaisedBy([&] { OpenHostFileWithFallback((dir / "loop").string()); }),
+  EXPECT_EQ(RaisedBy([&] { OpenHostFileForReading((dir / "loop").string()); }),
             ErrorNumber::PathFileAccessError);
   EXPECT_FALSE(fs::exists(dir / "target.bin"));
 }
@@ -94,7 +92,7 @@ TEST(HostFile, FifoDeviceAndDirectoryAreRefusedWithoutBlocking) {
     alarm(10);  // a blocked open ends the child with SIGALRM
     int failures = 0;
     for (const fs::path& path : {dir / "fifo", dir / "sub", fs::path("/dev/null")}) {
-      const auto error = RaisedBy([&] { OpenHostFileWithFallback(path.string()); });
+      const auto error = RaisedBy([&] { OpenHostFileForReading(path.string()); });
       failures += error != ErrorNumber::PathFileAccessError;
     }
     _exit(failures);

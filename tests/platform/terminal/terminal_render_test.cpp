@@ -13,7 +13,7 @@ namespace {
 
 void PutCell(ScreenCanvas& canvas, int row, int column, const Glyph& rows) {
   for (int k = 0; k < 8; ++k) {
-    canvas.image[RowOffset(8 * (row - 1) + k) + static_cast<std::size_t>(column - 1)] =
+    canvas.image[RowOffsetBytes(8 * (row - 1) + k) + static_cast<std::size_t>(column - 1)] =
         rows[static_cast<std::size_t>(k)];
   }
 }

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Checks both ways to install for real: `cmake --install` into a scratch prefix, and the Debian
+# package unpacked into a scratch root (`dpkg-deb -x`). Each installed program must convert a
+# copy of the samples into the same font files as the build's own program; the manual pages
+# must lint clean; the package's control fields must name what the programs really need.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "check-install: $*" >&2
+  exit 1
+}
+
+echo "-- building the programs (build-programs/)"
+cmake --preset programs --log-level=WARNING >/dev/null
+cmake --build --preset programs -j "$(nproc)" >/dev/null
+version=$(build-programs/bmpzarn --version)
+version=${version#bmpzarn }
+
+echo "-- linting the manual pages"
+for page in man/*.1; do
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "$page: $warnings"
+done
+
+# Converts a fresh copy of the samples with the program $1 in the directory $2.
+convert_samples() {
+  mkdir -p "$2"
+  cp examples/icons/*.bmp "$2"/
+  local status=0
+  (cd "$2" && "$1" </dev/null >"$2.out") || status=$?
+  [ "$status" -eq 0 ] || fail "$1 ended with status $status"
+  grep -q -- '--Done--' "$2.out" || fail "$1 did not end with --Done--"
+}
+
+convert_samples "$PWD/build-programs/bmpzarn" "$work/reference"
+
+# The installed tree under $1 holds exactly the program and its manual page, and converts.
+check_tree() {
+  local files
+  files=$(cd "$1" && find . -type f -o -type l | sort)
+  [ "$files" = $'./bin/bmpzarn\n./bin/zarnfont\n./share/man/man1/bmpzarn.1.gz\n./share/man/man1/zarnfont.1.gz' ] ||
+    fail "$1 holds other files than expected: $files"
+  for program in bmpzarn zarnfont; do
+    [ "$("$1/bin/$program" --version)" = "$program $version" ] || fail "$1/bin/$program --version"
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$1/share/man/man1/$program.1.gz" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "installed manual page $program.1: $warnings"
+  done
+  convert_samples "$1/bin/bmpzarn" "$2"
+  for font in ZarnBig.fnt ZarnSmal.fnt; do
+    cmp -s "$2/$font" "$work/reference/$font" || fail "$1/bin/bmpzarn wrote a different $font"
+  done
+  "$1/bin/zarnfont" info "$2/ZarnBig.fnt" "$2/ZarnSmal.fnt" >/dev/null ||
+    fail "$1/bin/zarnfont info cannot read the fonts it was installed with"
+}
+
+echo "-- cmake --install into a scratch prefix"
+cmake --install build-programs --prefix "$work/prefix" >/dev/null
+check_tree "$work/prefix" "$work/from-prefix"
+
+echo "-- cpack -G DEB, unpacked into a scratch root"
+(cd build-programs && cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1) ||
+  fail "cpack failed: $(cat "$work/cpack.log")"
+architecture=$(dpkg --print-architecture)
+deb=$work/package/bmpzarn_${version}_${architecture}.deb
+[ -f "$deb" ] || fail "no package $deb"
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = bmpzarn ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
+[ "$(field Architecture)" = "$architecture" ] || fail "Architecture: $(field Architecture)"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+[ -n "$(field Description)" ] || fail "no Description"
+# libstdc++, libgcc and terminfo are linked in: the C library is the one dependency, and the
+# version it asks for must be one this system (Debian 12) has.
+depends=$(field Depends)
+[[ "$depends" =~ ^libc6\ \(\>=\ ([0-9.]+)\)$ ]] || fail "Depends: $depends"
+dpkg --compare-versions "$(dpkg-query -W -f='${Version}' libc6)" ge "${BASH_REMATCH[1]}" ||
+  fail "Depends: $depends is newer than this system's C library"
+dpkg-deb -x "$deb" "$work/root"
+[ -d "$work/root/usr" ] || fail "the package installs outside /usr"
+check_tree "$work/root/usr" "$work/from-package"
+echo "-- installed and packaged programs convert the samples; package $(basename "$deb"): Depends: $depends"

@@ -1,0 +1,30 @@
+// What a run did, kept as plain data while it runs, so that the entry can tell the user once the
+// display is handed back (the screen the run drew on is gone by then).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarn {
+
+struct IconAccount {
+  std::string dosName;
+  std::string hostName;      // empty when the directory does not know the DOS name
+  std::string_view refusal;  // the loader's reason line; empty when the icon was taken
+};
+
+enum class RunOutcome {
+  Unfinished,
+  Done,     // both font files written
+  NoIcons,  // nothing written
+  Fatal,    // ended by the report line
+};
+
+struct RunAccount {
+  std::vector<IconAccount> icons;  // in slot order, each noted before it is loaded
+  RunOutcome outcome = RunOutcome::Unfinished;
+  std::string reportLine;  // for Fatal: the line the report showed
+};
+
+}  // namespace zarn

@@ -1,0 +1,37 @@
+// Looking at files without changing anything: a read-only open that never creates, follows no
+// FIFO into a wait, and reads at most a bounded head of the file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "errors/error.h"
+
+namespace zarn::platform {
+
+enum class FileHeadOutcome : std::uint8_t {
+  Read,        // bytes and sizeBytes are set
+  Missing,     // no such file (or a dangling link)
+  NotRegular,  // a directory, FIFO, device or socket
+  Refused,     // the host refused the open or the read: error says how
+};
+
+struct FileHead {
+  FileHeadOutcome outcome = FileHeadOutcome::Missing;
+  ErrorNumber error = ErrorNumber::PathFileAccessError;
+  std::vector<std::uint8_t> bytes;  // the first min(size, limit) bytes
+  std::uint64_t sizeBytes = 0;
+};
+
+FileHead ReadFileHead(const std::string& path, std::size_t limitBytes);
+
+// True when something (of any kind, a dangling link too) has that name.
+bool NameExists(const std::string& path);
+
+// Makes path the current directory; the error the host's refusal maps to, if it refuses.
+std::optional<ErrorNumber> ChangeCurrentDirectory(const std::string& path);
+
+}  // namespace zarn::platform

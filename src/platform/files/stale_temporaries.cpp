@@ -1,0 +1,108 @@
+#include "platform/files/stale_temporaries.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <new>
+#include <string_view>
+#include <vector>
+
+namespace zarn::platform {
+namespace {
+
+constexpr std::string_view kAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kSuffixLength = 6;
+constexpr std::size_t kListingBytes = 16 * 1024;
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+void RemoveIfEnded(int directory, const char* name) {
+  struct stat named {};
+  // Only regular files are opened: a FIFO or a device of that name is nobody's save.
+  if (fstatat(directory, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) {
+    return;
+  }
+  const int descriptor =
+      openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) {
+    return;
+  }
+  struct stat opened {};
+  struct stat now {};
+  // The name is checked again under the lock: the file opened may have been renamed into place
+  // by its run meanwhile, and another file may hold the name now.
+  if (flock(descriptor, LOCK_EX | LOCK_NB) == 0 && fstat(descriptor, &opened) == 0 &&
+      fstatat(directory, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, now)) {
+    unlinkat(directory, name, 0);
+  }
+  close(descriptor);
+}
+
+}  // namespace
+
+std::string TemporaryNameFor(std::string_view target) {
+  unsigned char noise[kSuffixLength] = {};
+  if (getrandom(noise, sizeof noise, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof noise)) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    unsigned long mixed = static_cast<unsigned long>(now.tv_nsec) ^
+                          (static_cast<unsigned long>(getpid()) << 20) ^
+                          static_cast<unsigned long>(now.tv_sec);
+    for (unsigned char& byte : noise) {
+      byte = static_cast<unsigned char>(mixed);
+      mixed = mixed * 6364136223846793005ul + 1442695040888963407ul;
+    }
+  }
+  std::string name = "." + std::string(target) + ".";
+  for (const unsigned char byte : noise) {
+    name += kAlphabet[byte % kAlphabet.size()];
+  }
+  return name;
+}
+
+bool IsTemporaryNameFor(std::string_view name, std::string_view target) {
+  if (name.size() != target.size() + 2 + kSuffixLength || name[0] != '.' ||
+      name.substr(1, target.size()) != target || name[target.size() + 1] != '.') {
+    return false;
+  }
+  const std::string_view suffix = name.substr(target.size() + 2);
+  return std::all_of(suffix.begin(), suffix.end(),
+                     [](char c) { return kAlphabet.find(c) != std::string_view::npos; });
+}
+
+void RemoveEndedRunsTemporaries(int directory, std::string_view target) {
+  const int listing = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) {
+    return;
+  }
+  // The entries straight from the kernel: a directory stream would cost three more calls.
+  std::vector<char> buffer;
+  try {
+    buffer.resize(kListingBytes);
+  } catch (const std::bad_alloc&) {
+    close(listing);
+    return;
+  }
+  ssize_t got;
+  while ((got = getdents64(listing, buffer.data(), buffer.size())) > 0) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
+      if (IsTemporaryNameFor(entry->d_name, target)) {
+        RemoveIfEnded(directory, entry->d_name);
+      }
+      at += entry->d_reclen;
+    }
+  }
+  close(listing);
+}
+
+}  // namespace zarn::platform

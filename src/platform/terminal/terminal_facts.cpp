@@ -1,0 +1,62 @@
+#include "platform/terminal/terminal_facts.h"
+
+#include <langinfo.h>
+#include <locale.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace zarn::platform {
+
+namespace {
+
+// The locale's character set as the environment names it (LC_ALL, then LC_CTYPE, then LANG):
+// the fallback where the C library cannot load the locale itself, as in a static build.
+bool EnvironmentNamesUtf8() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') {
+      continue;
+    }
+    std::string name(value);
+    for (char& c : name) {
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Asked without touching the process's locale, so nothing else sees a changed LC_CTYPE.
+CellSymbolSet SymbolsForLocale() {
+  bool utf8 = false;
+  const locale_t userLocale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (userLocale != static_cast<locale_t>(0)) {
+    utf8 = std::strcmp(nl_langinfo_l(CODESET, userLocale), "UTF-8") == 0;
+    freelocale(userLocale);
+  }
+  if (!utf8) {
+    utf8 = EnvironmentNamesUtf8();
+  }
+  return utf8 ? CellSymbolSet::Braille : CellSymbolSet::Ascii;
+}
+
+bool IsTerminal(int descriptor) {
+  return isatty(descriptor) == 1;
+}
+
+std::optional<int> WindowColumns(int descriptor) {
+  winsize size{};
+  if (ioctl(descriptor, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+    return size.ws_col;
+  }
+  return std::nullopt;
+}
+
+}  // namespace zarn::platform

@@ -1,0 +1,22 @@
+// The canvas's own steps, shared by the screen model's sources and open to its tests; the rest
+// of the program draws through canvas.h and screen.h.
+#pragma once
+
+#include <cstdint>
+
+#include "screen/canvas.h"
+
+namespace zarn {
+
+// x and y in pixels; off the screen a pixel reads as unlit and a store is ignored.
+bool PixelAt(const ScreenCanvas& canvas, int x, int y);
+void SetPixel(ScreenCanvas& canvas, int x, int y, bool lit);
+
+// Replaces the whole cell at the cursor with the glyph of code; the cursor does not move.
+void DrawCharacter(ScreenCanvas& canvas, std::uint8_t code);
+
+// Column 1; one row down, or a scroll of the text region on rows 24 and 25.
+void LineEnd(ScreenCanvas& canvas);
+void ScrollTextRegion(ScreenCanvas& canvas);
+
+}  // namespace zarn

@@ -1,0 +1,183 @@
+#include "zarnfont/check_command.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "conversion/icon_discovery.h"
+#include "fileio/dos_path.h"
+#include "fontfile/icon_tables.h"
+#include "platform/files/read_only_file.h"
+#include "zarnfont/font_input.h"
+#include "zarnfont/icon_warnings.h"
+
+namespace zarn::zarnfont {
+
+namespace {
+
+// The head of the file, read once; the loader's reads are served from it. The loader's checks
+// read nothing beyond it.
+class HeadSource final : public BitmapByteSource {
+ public:
+  explicit HeadSource(std::span<const std::uint8_t> head) : head_(head) {}
+
+  void ReadAt(std::int32_t position, std::span<std::uint8_t> target) override {
+    position_ = static_cast<std::size_t>(std::max(position, 1) - 1);
+    ReadNext(target);
+  }
+  void ReadNext(std::span<std::uint8_t> target) override {
+    for (std::uint8_t& byte : target) {
+      byte = position_ < head_.size() ? head_[position_] : 0;
+      ++position_;
+    }
+  }
+
+ private:
+  std::span<const std::uint8_t> head_;
+  std::size_t position_ = 0;
+};
+
+std::string FatalText(ErrorNumber error) {
+  return "fatal: " + std::string(ErrorText(error)) +
+         " (the run ends here and no font file is written)";
+}
+
+// The converter's verdict on one icon: its open, then its loader's checks on the same bytes.
+IconReport JudgeIcon(const std::string& dosName, const std::string& hostName) {
+  IconReport report{dosName, hostName, {}, {}, std::nullopt, false};
+  const platform::FileHead head = platform::ReadFileHead(hostName, kIconHeadBytes);
+  switch (head.outcome) {
+    case platform::FileHeadOutcome::NotRegular:
+      report.fatal = ErrorNumber::PathFileAccessError;  // the converter's open refuses it
+      report.verdict = FatalText(*report.fatal);
+      return report;
+    case platform::FileHeadOutcome::Refused:
+      report.fatal = head.error;
+      report.verdict = FatalText(*report.fatal);
+      return report;
+    case platform::FileHeadOutcome::Missing:
+      // The converter's open would create it empty; it is judged as the empty file it would be.
+      report.warnings.push_back(
+          "the file is gone since the listing: bmpzarn would create it empty and refuse it");
+      break;
+    case platform::FileHeadOutcome::Read:
+      break;
+  }
+  HeadSource source(head.bytes);
+  const BitmapVerdict verdict = JudgeBitmap(source);
+  if (verdict.refusal) {
+    report.refused = true;
+    report.verdict = "refused: " + std::string(RejectReasonLine(*verdict.refusal));
+  } else {
+    report.verdict = "converted";
+  }
+  const IconFacts facts{hostName, head.bytes, head.sizeBytes, verdict};
+  for (std::string& warning : IconWarnings(facts)) {
+    report.warnings.push_back(std::move(warning));
+  }
+  return report;
+}
+
+std::string IconLine(std::size_t slot, const IconReport& report) {
+  char prefix[64];
+  std::snprintf(prefix, sizeof prefix, "%2zu  %-12s  ", slot, report.dosName.c_str());
+  return prefix + report.hostName + ": " + report.verdict + "\n";
+}
+
+std::string Trimmed(std::string_view name12) {
+  const std::size_t end = name12.find_last_not_of(' ');
+  return std::string(name12.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+
+}  // namespace
+
+std::vector<IconReport> JudgeIcons(const IconNameList& names, std::int16_t count,
+                                   const DosDirectory& directory) {
+  std::vector<IconReport> reports;
+  bool ended = false;
+  for (std::int16_t i = 0; i < count; ++i) {
+    const std::string_view name12 = AsText(names[static_cast<std::size_t>(i)]);
+    const std::string dosName = Trimmed(name12);
+    const std::string hostName = HostPathFor(MakeFullDosPath(name12), directory);
+    IconReport report = JudgeIcon(dosName, hostName);
+    if (ended) {
+      // Never opened by the converter; its warnings still tell what it is.
+      report.verdict = "not reached";
+      report.fatal.reset();
+      report.refused = false;
+      reports.push_back(std::move(report));
+      continue;
+    }
+    if (!report.fatal && i >= kIconSlots) {
+      // Loaded like any other, then its capture finds no thirteenth slot.
+      report.fatal = ErrorNumber::IllegalFunctionCall;
+      report.verdict = FatalText(*report.fatal) + ", after " + report.verdict;
+    }
+    ended = report.fatal.has_value();
+    reports.push_back(std::move(report));
+  }
+  return reports;
+}
+
+int RunCheck(const std::string& directoryName) {
+  if (const std::optional<ErrorNumber> error = platform::ChangeCurrentDirectory(directoryName)) {
+    Complain(directoryName, ErrorText(*error));
+    return kExitProblem;
+  }
+  const auto names = std::make_unique<IconNameList>();
+  DosDirectory directory;
+  const std::int16_t count = CollectIconNames(*names, directory);
+  SortIconNames(*names, count);
+  if (count == 0) {
+    Say("no icons: bmpzarn would say \"I couldent find any Icons!\" and write no font file\n");
+    return kExitProblem;
+  }
+
+  const std::vector<IconReport> reports = JudgeIcons(*names, count, directory);
+  std::optional<ErrorNumber> fatal;
+  std::size_t refused = 0;
+  for (const IconReport& report : reports) {
+    fatal = fatal ? fatal : report.fatal;
+    refused += report.refused ? 1 : 0;
+  }
+
+  std::string out;
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    out += IconLine(i + 1, reports[i]);
+  }
+  std::size_t warnings = 0;
+  for (const IconReport& report : reports) {
+    for (const std::string& warning : report.warnings) {
+      out += "warning: " + report.hostName + ": " + warning + "\n";
+      ++warnings;
+    }
+  }
+  if (count > kIconSlots) {
+    std::string text = "warning: more than twelve icons (" + std::to_string(count) +
+                       "): " + reports[kIconSlots].hostName + " ends the run with \"" +
+                       std::string(ErrorText(ErrorNumber::IllegalFunctionCall)) + "\"";
+    for (std::size_t i = kIconSlots + 1; i < reports.size(); ++i) {
+      text += (i == kIconSlots + 1 ? ", never reaching " : ", ") + reports[i].hostName;
+    }
+    out += text + "; no font file will be written\n";
+    ++warnings;
+  }
+  if (fatal) {
+    out += "bmpzarn would end with \"" + std::string(ErrorText(*fatal)) + "\" (exit status " +
+           std::to_string(static_cast<int>(*fatal)) + ") and write no font file\n";
+  } else {
+    out += "bmpzarn would convert " + std::to_string(reports.size() - refused) + " of " +
+           std::to_string(reports.size()) + " icons (" + std::to_string(refused) +
+           " refused) and write ZarnBig.fnt and ZarnSmal.fnt\n";
+  }
+  Say(out);
+  if (fatal) {
+    return static_cast<int>(*fatal);
+  }
+  return warnings == 0 && refused == 0 ? kExitOk : kExitProblem;
+}
+
+}  // namespace zarn::zarnfont

@@ -1,0 +1,167 @@
+#include "zarnfont/show_command.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/terminal/terminal_facts.h"
+#include "zarnfont/font_input.h"
+
+namespace zarn::zarnfont {
+
+namespace {
+
+constexpr int kOutput = 1;
+constexpr int kDefaultColumns = 80;
+constexpr int kSlotGapColumns = 2;
+constexpr std::size_t kDotColumns = 2;
+constexpr std::size_t kDotRows = 4;
+// Dot (column, row) of a braille cell as its bit in U+2800 + bits.
+constexpr std::uint8_t kDotBits[kDotRows][kDotColumns] = {
+    {0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+
+std::string SlotTitle(const std::string& name, std::size_t k, const SlotBlock& block) {
+  std::string title = name + " slot " + std::to_string(k + 1) + ": ";
+  if (block.kind == SlotKind::Empty) {
+    return title + "empty";
+  }
+  return title + std::to_string(block.widthPx) + " x " + std::to_string(block.heightRows);
+}
+
+bool Lit(const SlotBlock& block, std::size_t x, std::size_t y) {
+  return block.kind != SlotKind::Empty && x < block.widthPx && y < block.heightRows &&
+         PixelLit(block, x, y);
+}
+
+void AppendBraille(std::string& out, std::uint8_t bits) {
+  const unsigned code = 0x2800u + bits;  // three UTF-8 bytes
+  out += static_cast<char>(0xE0 | (code >> 12));
+  out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+  out += static_cast<char>(0x80 | (code & 0x3F));
+}
+
+// Line `line` (counted in braille rows) of a slot drawn widthCells wide; an empty slot and the
+// rows below a short block are blank.
+void AppendBrailleLine(std::string& out, const SlotBlock& block, std::size_t line,
+                       std::size_t widthCells) {
+  for (std::size_t cell = 0; cell < widthCells; ++cell) {
+    std::uint8_t bits = 0;
+    for (std::size_t r = 0; r < kDotRows; ++r) {
+      for (std::size_t c = 0; c < kDotColumns; ++c) {
+        if (Lit(block, cell * kDotColumns + c, line * kDotRows + r)) {
+          bits |= kDotBits[r][c];
+        }
+      }
+    }
+    AppendBraille(out, bits);
+  }
+}
+
+std::size_t CellsWide(const SlotBlock& block) {
+  const std::size_t width = block.kind == SlotKind::Empty ? kIconBlockWidthPx : block.widthPx;
+  return std::max<std::size_t>(1, (width + kDotColumns - 1) / kDotColumns);
+}
+
+std::size_t LinesHigh(const SlotBlock& block, FontTableKind table) {
+  const std::size_t height =
+      block.kind == SlotKind::Empty ? ExpectedHeightOf(table) : block.heightRows;
+  return (height + kDotRows - 1) / kDotRows;
+}
+
+std::string SlotLabel(std::size_t k, const SlotBlock& block) {
+  std::string label = "slot " + std::to_string(k + 1);
+  if (block.kind == SlotKind::Empty) {
+    label += " empty";
+  } else if (block.kind == SlotKind::OtherBlock) {
+    label += " " + std::to_string(block.widthPx) + "x" + std::to_string(block.heightRows);
+  }
+  return label;
+}
+
+// The columns a slot takes: its picture, or its label where that is wider.
+std::size_t ColumnsOf(std::size_t k, const SlotBlock& block) {
+  return std::max(CellsWide(block), SlotLabel(k, block).size());
+}
+
+}  // namespace
+
+std::string SlotsAsText(const std::string& name, const FontFile& font) {
+  std::string out;
+  for (std::size_t k = 0; k < font.slots.size(); ++k) {
+    const SlotBlock& block = font.slots[k];
+    out += SlotTitle(name, k, block) + "\n";
+    if (block.kind == SlotKind::Empty) {
+      continue;
+    }
+    for (std::size_t y = 0; y < block.heightRows; ++y) {
+      for (std::size_t x = 0; x < block.widthPx; ++x) {
+        out += PixelLit(block, x, y) ? kLitChar : kUnlitChar;
+      }
+      out += '\n';
+    }
+  }
+  return out;
+}
+
+std::string SlotsAsBraille(const std::string& name, const FontFile& font, int columns) {
+  std::string out = name + ": the " + TableNameOf(font.table) + " table\n";
+  const std::size_t limit = static_cast<std::size_t>(std::max(columns, 1));
+  std::size_t k = 0;
+  while (k < font.slots.size()) {
+    // As many slots as fit beside each other; always at least one.
+    std::size_t end = k;
+    std::size_t used = 0;
+    while (end < font.slots.size()) {
+      const std::size_t wide = ColumnsOf(end, font.slots[end]);
+      const std::size_t need = used == 0 ? wide : used + kSlotGapColumns + wide;
+      if (used != 0 && need > limit) {
+        break;
+      }
+      used = need;
+      ++end;
+    }
+    std::size_t lines = 0;
+    for (std::size_t i = k; i < end; ++i) {
+      lines = std::max(lines, LinesHigh(font.slots[i], font.table));
+    }
+    for (std::size_t line = 0; line <= lines; ++line) {  // line 0: the labels
+      std::string row;
+      for (std::size_t i = k; i < end; ++i) {
+        const SlotBlock& block = font.slots[i];
+        const std::size_t wide = ColumnsOf(i, block);
+        if (line == 0) {
+          std::string label = SlotLabel(i, block);
+          label.resize(wide, ' ');
+          row += label;
+        } else {
+          AppendBrailleLine(row, block, line - 1, CellsWide(block));
+          row.append(wide - CellsWide(block), ' ');
+        }
+        if (i + 1 < end) {
+          row.append(kSlotGapColumns, ' ');
+        }
+      }
+      row.erase(row.find_last_not_of(' ') + 1);
+      out += row + "\n";
+    }
+    k = end;
+  }
+  return out;
+}
+
+int RunShow(const std::vector<std::string>& files) {
+  const bool terminal = platform::IsTerminal(kOutput) &&
+                        platform::SymbolsForLocale() == platform::CellSymbolSet::Braille;
+  const int columns = platform::WindowColumns(kOutput).value_or(kDefaultColumns);
+  int status = kExitOk;
+  for (const std::string& name : files) {
+    const std::unique_ptr<FontFile> font = LoadFontFile(name);
+    if (!font) {
+      status = kExitProblem;
+      continue;
+    }
+    Say(terminal ? SlotsAsBraille(name, *font, columns) : SlotsAsText(name, *font));
+  }
+  return status;
+}
+
+}  // namespace zarn::zarnfont

@@ -1,0 +1,341 @@
+// The save on each filesystem of the table, under what ends runs for real: signals at random
+// moments (SIGKILL included), a signal while the flush is held up, another run's temporary file
+// beside it, an earlier file that vanishes between two checks. Afterwards there is never a
+// temporary file, and every font file there is is complete.
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "support/bmp_builder.h"
+#include "support/font_expectation.h"
+#include "support/process.h"
+#include "support/test_volume.h"
+
+namespace zarn {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+using testing::BmpzarnChild;
+using testing::ProcessOptions;
+using testing::TemporaryFilesIn;
+using testing::TestVolume;
+
+const std::vector<std::uint8_t> kEarlierBig(6967, 0x11);
+const std::vector<std::uint8_t> kEarlierSmall(3511, 0x22);
+
+// Signals that end a process; all but SIGKILL are caught by the program's own handler.
+struct EndingSignal {
+  const char* name;
+  int number;
+};
+const EndingSignal kEndingSignals[] = {
+    {"SIGKILL", SIGKILL}, {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT},   {"SIGHUP", SIGHUP},
+    {"SIGQUIT", SIGQUIT}, {"SIGUSR1", SIGUSR1}, {"SIGUSR2", SIGUSR2}, {"SIGALRM", SIGALRM},
+    {"SIGXCPU", SIGXCPU}, {"SIGPWR", SIGPWR},   {"SIGPROF", SIGPROF}, {"SIGRTMIN", SIGRTMIN},
+};
+
+std::string StraceProgram() {
+  for (const char* candidate : {"/usr/bin/strace", "/bin/strace"}) {
+    if (access(candidate, X_OK) == 0) {
+      return candidate;
+    }
+  }
+  return "";
+}
+
+// The program under strace, which makes the system calls named fail or wait as injection says.
+// The leak check does not work under ptrace.
+ProcessOptions UnderStrace(const std::string& strace, const std::string& calls,
+                           const std::string& injection) {
+  ProcessOptions setup;
+  setup.withoutLeakCheck = true;
+  const std::string trace = "trace=" + calls;
+  const std::string inject = "inject=" + calls + ":" + injection;
+  setup.wrapper = {strace, "-D", "-qq", "-o", "/dev/null", "-e", trace, "-e", inject};
+  return setup;
+}
+
+class SaveOnVolume : public ::testing::TestWithParam<testing::VolumeCase> {
+ protected:
+  void SetUp() override {
+    volume_ = std::make_unique<TestVolume>(GetParam().kind);
+    if (!volume_->unavailable().empty()) {
+      GTEST_SKIP() << volume_->unavailable();
+    }
+    slots_ = {testing::DistinctPicture(7)};
+    testing::WriteFile(dir() / "A.BMP", testing::BuildIconBmp(slots_.front()));
+    // A signal with a core dump as its default action must not leave a core file behind.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+  }
+
+  const fs::path& dir() const { return volume_->path(); }
+
+  // Written anew, as fusefat does not truncate a file opened for writing.
+  void PutEarlierFiles() {
+    fs::remove(dir() / "ZarnBig.fnt");
+    fs::remove(dir() / "ZarnSmal.fnt");
+    testing::WriteFile(dir() / "ZarnBig.fnt", kEarlierBig);
+    testing::WriteFile(dir() / "ZarnSmal.fnt", kEarlierSmall);
+  }
+
+  // Each font file present is the earlier one or the complete new one.
+  void ExpectOnlyWholeFontFiles() {
+    const std::pair<const char*, std::vector<std::uint8_t>> files[] = {
+        {"ZarnBig.fnt", testing::ExpectedBigFont(slots_)},
+        {"ZarnSmal.fnt", testing::ExpectedSmallFont(slots_)}};
+    for (const auto& [name, expected] : files) {
+      if (fs::exists(dir() / name)) {
+        const std::vector<std::uint8_t> found = testing::ReadFile(dir() / name);
+        EXPECT_TRUE(found == expected || found == kEarlierBig || found == kEarlierSmall)
+            << name << " is cut or mixed: " << found.size() << " bytes";
+      }
+    }
+  }
+
+  void ExpectNewFontFiles() {
+    EXPECT_EQ(testing::FontDifference(testing::ReadFile(dir() / "ZarnBig.fnt"),
+                                      testing::ExpectedBigFont(slots_), 580),
+              "");
+    EXPECT_EQ(testing::FontDifference(testing::ReadFile(dir() / "ZarnSmal.fnt"),
+                                      testing::ExpectedSmallFont(slots_), 292),
+              "");
+  }
+
+  // Whether the child is in the flush of a save: in fsync, holding a file of the volume open
+  // other than the icon (the temporary file, named or not).
+  bool IsFlushing(pid_t pid) const {
+    std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    if (!(call >> number) || number != SYS_fsync) {
+      return false;
+    }
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(fds, error)) {
+      const fs::path target = fs::read_symlink(entry.path(), error);
+      const std::string shown = target.string();
+      if (!error && shown.rfind(dir().string() + "/", 0) == 0 && target.filename() != "A.BMP") {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  std::unique_ptr<TestVolume> volume_;
+  std::vector<testing::IconPicture> slots_;
+};
+
+// On FAT through FUSE the mode cannot be changed (fchmod is ENOSYS), and every run after the
+// first used to end with "Disk full".
+TEST_P(SaveOnVolume, RunAfterRunReplacesTheFontFiles) {
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    const testing::ProcessResult result = testing::RunBmpzarn(dir());
+    EXPECT_EQ(result.exitStatus, 0) << result.standardOutput << result.standardError;
+    ExpectNewFontFiles();
+    EXPECT_EQ(TemporaryFilesIn(dir()), std::vector<std::string>{});
+  }
+}
+
+// A few hundred runs, each sent one signal of the table at a random moment of its life. Whatever
+// a SIGKILL left, the next run removes; a caught signal leaves nothing at all.
+TEST_P(SaveOnVolume, SignalsAtRandomMomentsLeaveNoTemporaryFileAfterTheNextRun) {
+  PutEarlierFiles();
+  // How long a whole run takes here, to spread the signals over it.
+  milliseconds longest{0};
+  for (int run = 0; run < 3; ++run) {
+    const auto start = steady_clock::now();
+    ASSERT_EQ(testing::RunBmpzarn(dir()).exitStatus, 0);
+    longest = std::max(longest, std::chrono::duration_cast<milliseconds>(steady_clock::now() -
+                                                                         start + milliseconds(1)));
+  }
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<long> moment(0, longest.count() * 750);
+
+  constexpr int kRounds = 20;
+  int endedBySignal = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    for (const EndingSignal& signal : kEndingSignals) {
+      ProcessOptions setup;
+      setup.withoutLeakCheck = true;
+      BmpzarnChild child(dir(), setup);
+      std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+      kill(child.pid(), signal.number);
+      const int status = child.Finish();
+      if (status == 128 + signal.number) {
+        ++endedBySignal;
+      } else {
+        ASSERT_EQ(status, 0) << signal.name << ": " << child.output() << child.errors();
+      }
+    }
+  }
+  const std::size_t leftBehind = TemporaryFilesIn(dir()).size();
+  std::printf("%d of %zu runs ended by their signal; %zu temporary files before the next run\n",
+              endedBySignal, kRounds * std::size(kEndingSignals), leftBehind);
+  EXPECT_GT(endedBySignal, kRounds * static_cast<int>(std::size(kEndingSignals)) / 8)
+      << "too few signals came while the run was going";
+  ExpectOnlyWholeFontFiles();
+
+  ASSERT_EQ(testing::RunBmpzarn(dir()).exitStatus, 0);
+  EXPECT_EQ(TemporaryFilesIn(dir()), std::vector<std::string>{});
+  ExpectNewFontFiles();
+}
+
+// The flush is held up for half a second (strace's fault injection); a signal then, caught by the
+// program's handler, must leave no temporary file even before any other run.
+TEST_P(SaveOnVolume, SignalDuringTheFlushLeavesNoTemporaryFile) {
+  const std::string strace = StraceProgram();
+  if (strace.empty()) {
+    GTEST_SKIP() << "strace is missing (Debian package strace)";
+  }
+  for (const int number : {SIGTERM, SIGUSR1, SIGRTMIN + 1}) {
+    SCOPED_TRACE(number);
+    PutEarlierFiles();
+    const ProcessOptions setup = UnderStrace(strace, "fsync", "delay_enter=500000");
+    BmpzarnChild child(dir(), setup);
+    const auto deadline = steady_clock::now() + std::chrono::seconds(10);
+    while (!IsFlushing(child.pid()) && steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(milliseconds(2));
+    }
+    ASSERT_TRUE(IsFlushing(child.pid())) << "the run never reached the flush of its first save";
+    kill(child.pid(), number);
+    EXPECT_EQ(child.Finish(), 128 + number) << child.output() << child.errors();
+    EXPECT_EQ(TemporaryFilesIn(dir()), std::vector<std::string>{});
+    EXPECT_EQ(testing::ReadFile(dir() / "ZarnBig.fnt"), kEarlierBig);
+    EXPECT_EQ(testing::ReadFile(dir() / "ZarnSmal.fnt"), kEarlierSmall);
+  }
+}
+
+// Another run's temporary file is kept while that run goes on (it holds the lock); one whose run
+// has ended is removed; names that only look alike are nobody's temporary files.
+TEST_P(SaveOnVolume, RemovesOnlyTheTemporaryFilesOfEndedRuns) {
+  const std::vector<std::uint8_t> content(100, 0x5A);
+  const char* const live = ".ZarnBig.fnt.LiveRn";
+  const char* const ended[] = {".ZarnBig.fnt.Ended1", ".ZarnSmal.fnt.Ended2"};
+  const char* const alike[] = {".ZarnBig.fnt.toolong7", ".ZarnBig.fnt.ab-def", ".Other.fnt.Ended3"};
+  for (const char* name : {live, ended[0], ended[1], alike[0], alike[1], alike[2]}) {
+    testing::WriteFile(dir() / name, content);
+  }
+  const int held = open((dir() / live).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+  const testing::ProcessResult result = testing::RunBmpzarn(dir());
+  close(held);
+  EXPECT_EQ(result.exitStatus, 0) << result.standardOutput << result.standardError;
+  ExpectNewFontFiles();
+  EXPECT_EQ(testing::ReadFile(dir() / live), content);
+  for (const char* name : ended) {
+    EXPECT_FALSE(fs::exists(dir() / name)) << name;
+  }
+  for (const char* name : alike) {
+    EXPECT_TRUE(fs::exists(dir() / name)) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Filesystems, SaveOnVolume, ::testing::ValuesIn(testing::kVolumes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The earlier file is seen, then gone at the access check (another run's rename in flight on a
+// FUSE volume, or a removal): the save goes on as for a new file. strace makes the check see
+// the file gone.
+TEST(SaveOfAVanishingFile, GoesOnAsIfThereWereNoEarlierFile) {
+  const std::string strace = StraceProgram();
+  if (strace.empty()) {
+    GTEST_SKIP() << "strace is missing (Debian package strace)";
+  }
+  testing::TempDir dir;
+  const std::vector<testing::IconPicture> slots = {testing::DistinctPicture(3)};
+  testing::WriteFile(dir / "A.BMP", testing::BuildIconBmp(slots.front()));
+  testing::WriteFile(dir / "ZarnBig.fnt", kEarlierBig);
+  const ProcessOptions setup = UnderStrace(strace, "faccessat,faccessat2", "error=ENOENT");
+  BmpzarnChild child(dir.path(), setup);
+  EXPECT_EQ(child.Finish(), 0) << child.output() << child.errors();
+  EXPECT_EQ(testing::FontDifference(testing::ReadFile(dir / "ZarnBig.fnt"),
+                                    testing::ExpectedBigFont(slots), 580),
+            "");
+  EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
+}
+
+// Removes name in parent and everything below it, one directory descriptor at a time, as no
+// path reaches the bottom of a tree deeper than the path limit.
+void RemoveTree(int parent, const char* name) {
+  const int directory = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (directory >= 0) {
+    DIR* entries = fdopendir(directory);
+    std::vector<std::string> names;
+    while (const dirent* entry = entries ? readdir(entries) : nullptr) {
+      if (std::string_view(entry->d_name) != "." && std::string_view(entry->d_name) != "..") {
+        names.emplace_back(entry->d_name);
+      }
+    }
+    for (const std::string& child : names) {
+      if (unlinkat(directory, child.c_str(), 0) != 0) {
+        RemoveTree(directory, child.c_str());
+      }
+    }
+    entries ? closedir(entries) : close(directory);
+  }
+  unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+// The font files are made relative to the working directory, whose path is longer than the
+// host's path limit: no absolute path could name them.
+TEST(SaveInADeepWorkingDirectory, WritesBothFontFiles) {
+  testing::TempDir base;
+  const int top = open(base.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int previous = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(top, 0);
+  ASSERT_GE(previous, 0);
+  ASSERT_EQ(fchdir(top), 0);
+  const std::string component(200, 'd');
+  std::size_t depth = base.path().string().size();
+  while (depth <= PATH_MAX) {
+    ASSERT_EQ(mkdir(component.c_str(), 0755), 0);
+    ASSERT_EQ(chdir(component.c_str()), 0);
+    depth += component.size() + 1;
+  }
+  const std::vector<testing::IconPicture> slots = {testing::DistinctPicture(9)};
+  testing::WriteFile("A.BMP", testing::BuildIconBmp(slots.front()));
+  testing::WriteFile("ZarnSmal.fnt", kEarlierSmall);  // replaced, and new
+  BmpzarnChild child(".", ProcessOptions{});
+  const int status = child.Finish();
+  const std::vector<std::uint8_t> big = testing::ReadFile("ZarnBig.fnt");
+  const std::vector<std::uint8_t> small = testing::ReadFile("ZarnSmal.fnt");
+  const std::vector<std::string> temporaries = TemporaryFilesIn(".");
+  ASSERT_EQ(fchdir(previous), 0);
+  RemoveTree(top, component.c_str());
+  close(top);
+  close(previous);
+
+  EXPECT_EQ(status, 0) << child.output() << child.errors();
+  EXPECT_EQ(testing::FontDifference(big, testing::ExpectedBigFont(slots), 580), "");
+  EXPECT_EQ(testing::FontDifference(small, testing::ExpectedSmallFont(slots), 292), "");
+  EXPECT_EQ(temporaries, std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace zarn

@@ -1,0 +1,53 @@
+// The command line: help, version, and a one-line reason with status 2 for anything wrong.
+#include <gtest/gtest.h>
+
+#include "zarnfont/zarnfont_run.h"
+
+namespace zarn {
+namespace {
+
+using testing::Lines;
+using testing::RunZarnfont;
+using testing::TempDir;
+
+TEST(ZarnfontCommandLine, HelpListsTheFiveCommandsAndCheckStatuses) {
+  const TempDir dir;
+  const auto result = RunZarnfont(dir.path(), {"--help"});
+  EXPECT_EQ(result.exitStatus, 0);
+  for (const char* command : {"info", "show", "check", "extract", "export"}) {
+    EXPECT_NE(result.standardOutput.find(std::string("\n  ") + command + " "), std::string::npos)
+        << command;
+  }
+  EXPECT_NE(result.standardOutput.find("Exit status: 0 when every icon converts"),
+            std::string::npos);
+  const auto check = RunZarnfont(dir.path(), {"check", "--help"});
+  EXPECT_EQ(check.exitStatus, 0);
+  EXPECT_NE(check.standardOutput.find("the error's number"), std::string::npos);
+  EXPECT_EQ(RunZarnfont(dir.path(), {"--version"}).standardOutput, "zarnfont 1.0.0\n");
+}
+
+TEST(ZarnfontCommandLine, MistakesGiveOneLineAndStatusTwo) {
+  const TempDir dir;
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"frobnicate"},
+      {"--bogus"},
+      {"info", "--bogus"},
+      {"export", "ZarnBig.fnt"},  // no --png
+      {"export", "--png", "x.png", "--scale", "0"},
+      {"export", "--png", "x.png", "--aspect", "round"},
+      {"check", "a", "b"},
+  };
+  for (const auto& arguments : cases) {
+    const auto result = RunZarnfont(dir.path(), arguments);
+    const std::string shown = arguments.empty() ? "(none)" : arguments[0];
+    EXPECT_EQ(result.exitStatus, 2) << shown;
+    EXPECT_EQ(result.standardOutput, "") << shown;
+    EXPECT_EQ(Lines(result.standardError).size(), 1u) << shown << ": " << result.standardError;
+    EXPECT_EQ(result.standardError.rfind("zarnfont: ", 0), 0u) << result.standardError;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "x.png"));
+}
+
+}  // namespace
+}  // namespace zarn
