@@ -6,7 +6,9 @@
 
 #include "platform/files/host_errors.h"
 #include "platform/files/pending_file.h"
+#include "platform/files/stale_temporaries.h"
 #include "platform/files/win32/pending_lock.h"
+#include "platform/files/win32/stale_sweep.h"
 #include "platform/files/win32/wide_names.h"
 
 namespace zarn::platform {
@@ -17,8 +19,9 @@ namespace {
 }
 
 struct ReplacementPaths {
-  std::wstring target;      // absolute, so the control handler finds the temporary file too
-  std::wstring tempPrefix;  // "<directory>\.<name>."
+  std::wstring target;     // absolute, so the control handler finds the temporary file too
+  std::wstring directory;  // "<directory>\"
+  std::string baseName;
 };
 
 ReplacementPaths PathsFor(std::string_view name, const CallSite& site) {
@@ -43,7 +46,8 @@ ReplacementPaths PathsFor(std::string_view name, const CallSite& site) {
   if (baseName.empty()) {  // "dir\": names no file
     Raise(ErrorNumber::PathFileAccessError, site);
   }
-  paths.tempPrefix = paths.target.substr(0, slash + 1) + L"." + baseName + L".";
+  paths.directory = paths.target.substr(0, slash + 1);
+  paths.baseName = Utf8FromWide(baseName);
   return paths;
 }
 
@@ -74,23 +78,6 @@ void CheckReplaceableTarget(const std::wstring& target, const CallSite& site) {
   CloseHandle(probe);
 }
 
-// Only unique, not secret: CREATE_NEW refuses a name that exists, and the next one is tried.
-std::wstring Suffix(unsigned attempt) {
-  static constexpr wchar_t kAlphabet[] =
-      L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  LARGE_INTEGER counter{};
-  QueryPerformanceCounter(&counter);
-  unsigned long long mixed = static_cast<unsigned long long>(counter.QuadPart) ^
-                             (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^
-                             attempt;
-  std::wstring suffix;
-  for (int k = 0; k < 6; ++k) {
-    mixed = mixed * 6364136223846793005ull + 1442695040888963407ull;
-    suffix += kAlphabet[(mixed >> 33) % (sizeof kAlphabet / sizeof kAlphabet[0] - 1)];
-  }
-  return suffix;
-}
-
 // The temporary file while it is written. Unless renamed, leaving the scope (an error on its way
 // to the report) closes and removes it.
 class PendingTemporary {
@@ -109,10 +96,11 @@ class PendingTemporary {
     }
   }
 
-  // FILE_SHARE_DELETE lets the control handler remove the file while it is still open here.
-  void Create(const std::wstring& prefix, const CallSite& site) {
+  // FILE_SHARE_DELETE lets the control handler remove the file while it is still open here, and
+  // the rename move it; sharing nothing else keeps another run's sweep from taking it.
+  void Create(const ReplacementPaths& paths, const CallSite& site) {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-      std::wstring path = prefix + Suffix(attempt);
+      std::wstring path = paths.directory + WideFromUtf8(TemporaryNameFor(paths.baseName));
       const PendingFileLock lock;
       const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
                                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -120,7 +108,7 @@ class PendingTemporary {
         handle_ = handle;
         path_ = std::move(path);
         linked_ = true;
-        RegisterPendingFile(Utf8FromWide(path_));
+        RegisterPendingPath(Utf8FromWide(path_));
         return;
       }
       const DWORD hostError = GetLastError();
@@ -146,26 +134,29 @@ class PendingTemporary {
   }
 
   // A flush the disk cannot complete is a failed write.
-  void FlushAndClose(const CallSite& site) {
+  void Flush(const CallSite& site) {
     if (!FlushFileBuffers(handle_)) {
       RaiseHostFailure(HostOperation::Write, GetLastError(), site);
+    }
+  }
+
+  // One step: whoever opens the name sees the earlier file or the new one. The file stays open
+  // through the rename, so no sweep finds it unheld under its temporary name.
+  void RenameOverAndClose(const std::wstring& target, const CallSite& site) {
+    {
+      const PendingFileLock lock;
+      if (!MoveFileExW(path_.c_str(), target.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        RaiseHostFailure(HostOperation::Create, GetLastError(), site);
+      }
+      linked_ = false;
+      ClearPendingFile();
     }
     const HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
     if (!CloseHandle(handle)) {
       RaiseHostFailure(HostOperation::Close, GetLastError(), site);
     }
-  }
-
-  // One step: whoever opens the name sees the earlier file or the new one.
-  void RenameOver(const std::wstring& target, const CallSite& site) {
-    const PendingFileLock lock;
-    if (!MoveFileExW(path_.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      RaiseHostFailure(HostOperation::Create, GetLastError(), site);
-    }
-    linked_ = false;
-    ClearPendingFile();
   }
 
  private:
@@ -176,21 +167,19 @@ class PendingTemporary {
 
 }  // namespace
 
-// Windows has no signal for a file size limit.
-void IgnoreFileSizeSignal() {}
-
 void ReplaceFileAtomically(std::string_view name,
                            std::span<const std::span<const std::uint8_t>> parts,
                            const CallSite& site) {
   const ReplacementPaths paths = PathsFor(name, site);
   CheckReplaceableTarget(paths.target, site);
+  RemoveEndedRunsTemporariesIn(paths.directory, paths.baseName);
   PendingTemporary temporary;
-  temporary.Create(paths.tempPrefix, site);
+  temporary.Create(paths, site);
   for (const std::span<const std::uint8_t> part : parts) {
     temporary.Write(part, site);
   }
-  temporary.FlushAndClose(site);
-  temporary.RenameOver(paths.target, site);
+  temporary.Flush(site);
+  temporary.RenameOverAndClose(paths.target, site);
 }
 
 }  // namespace zarn::platform

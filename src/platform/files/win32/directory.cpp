@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "platform/files/host_errors.h"
 #include "platform/files/win32/wide_names.h"
 
 namespace zarn::platform {
@@ -41,13 +42,18 @@ DirectoryEntryKind KindOf(const WIN32_FIND_DATAW& found) {
 
 // The long names only: the file system's own short names (cAlternateFileName) are not asked
 // for, since the DOS names come from the program's own mapping on every host.
-std::vector<DirectoryEntry> ListCurrentDirectory() {
+// A search that stops before ERROR_NO_MORE_FILES is refused, as on every host.
+std::vector<DirectoryEntry> ListCurrentDirectory(const CallSite& site) {
   std::vector<DirectoryEntry> entries;
   WIN32_FIND_DATAW found{};
   const HANDLE search = FindFirstFileExW(L"*", FindExInfoBasic, &found, FindExSearchNameMatch,
                                          nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (search == INVALID_HANDLE_VALUE) {
-    return entries;
+    // A drive's root holds no "." and "..": an empty one finds no file at all.
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) {
+      return entries;
+    }
+    Raise(ErrorForHostFailure(HostOperation::List, static_cast<int>(GetLastError())), site);
   }
   do {
     const std::wstring_view name = found.cFileName;
@@ -56,7 +62,11 @@ std::vector<DirectoryEntry> ListCurrentDirectory() {
     }
     entries.push_back(DirectoryEntry{Utf8FromWide(name), KindOf(found)});
   } while (FindNextFileW(search, &found));
+  const DWORD ended = GetLastError();
   FindClose(search);
+  if (ended != ERROR_NO_MORE_FILES) {
+    Raise(ErrorForHostFailure(HostOperation::List, static_cast<int>(ended)), site);
+  }
   return entries;
 }
 

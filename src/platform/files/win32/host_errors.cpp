@@ -2,25 +2,17 @@
 
 #include <windows.h>
 
+#include "platform/files/host_error_table.h"
+
 namespace zarn::platform {
 namespace {
 
 using E = ErrorNumber;
 
 // ERROR_DISK_QUOTA_EXCEEDED, which mingw-w64's headers lack.
-constexpr DWORD kDiskQuotaExceeded = 1295;
+constexpr int kDiskQuotaExceeded = 1295;
 
-struct HostErrorRow {
-  DWORD hostError;
-  ErrorNumber open;
-  ErrorNumber create;
-  ErrorNumber read;
-  ErrorNumber write;
-  ErrorNumber close;
-};
-
-// The Windows codes (GetLastError) in the same columns as the POSIX table; a code without a row
-// takes kOtherwise.
+// The Windows codes (GetLastError) in the same columns as the POSIX table.
 constexpr HostErrorRow kRows[] = {
     //            open                    create                  read
     //            write                   close
@@ -36,8 +28,8 @@ constexpr HostErrorRow kRows[] = {
      E::DiskFull, E::PathFileAccessError},
     {ERROR_INVALID_NAME, E::BadFileName, E::BadFileName, E::PathFileAccessError, E::DiskFull,
      E::PathFileAccessError},
-    // Refused by the file's security or its read-only attribute: the open has already tried
-    // every access when it gets here.
+    // Refused by the file's security or its read-only attribute: the open asks for reading
+    // only, so reading is what was denied.
     {ERROR_ACCESS_DENIED, E::PathFileAccessError, E::PathFileAccessError, E::PathFileAccessError,
      E::PermissionDenied, E::PathFileAccessError},
     {ERROR_PRIVILEGE_NOT_HELD, E::PathFileAccessError, E::PathFileAccessError,
@@ -101,48 +93,10 @@ constexpr HostErrorRow kRows[] = {
      E::OutOfMemory},
 };
 
-constexpr HostErrorRow kOtherwise = {
-    0,           E::PathFileAccessError, E::PathFileAccessError, E::PathFileAccessError,
-    E::DiskFull, E::PathFileAccessError};
-
-ErrorNumber Column(const HostErrorRow& row, HostOperation operation) {
-  switch (operation) {
-    case HostOperation::Open:
-      return row.open;
-    case HostOperation::Create:
-      return row.create;
-    case HostOperation::Read:
-      return row.read;
-    case HostOperation::Write:
-      return row.write;
-    case HostOperation::Close:
-      return row.close;
-  }
-  return row.open;
-}
-
 }  // namespace
 
 ErrorNumber ErrorForHostFailure(HostOperation operation, int hostError) {
-  for (const HostErrorRow& row : kRows) {
-    if (row.hostError == static_cast<DWORD>(hostError)) {
-      return Column(row, operation);
-    }
-  }
-  return Column(kOtherwise, operation);
-}
-
-bool IsAccessDenial(int hostError) {
-  switch (static_cast<DWORD>(hostError)) {
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_USER_MAPPED_FILE:
-      return true;
-    default:
-      return false;
-  }
+  return LookUpHostError(kRows, operation, hostError);
 }
 
 }  // namespace zarn::platform

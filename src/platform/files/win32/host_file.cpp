@@ -17,49 +17,12 @@ namespace {
   Raise(ErrorForHostFailure(operation, static_cast<int>(GetLastError())), site);
 }
 
-DWORD AccessRights(HostAccess access) {
-  switch (access) {
-    case HostAccess::ReadWrite:
-      return GENERIC_READ | GENERIC_WRITE;
-    case HostAccess::WriteOnly:
-      return GENERIC_WRITE;
-    case HostAccess::ReadOnly:
-      return GENERIC_READ;
-  }
-  return GENERIC_READ;
-}
-
-int RuntimeFlags(HostAccess access) {
-  switch (access) {
-    case HostAccess::ReadWrite:
-      return _O_RDWR | _O_BINARY;
-    case HostAccess::WriteOnly:
-      return _O_WRONLY | _O_BINARY;
-    case HostAccess::ReadOnly:
-      return _O_RDONLY | _O_BINARY;
-  }
-  return _O_RDONLY | _O_BINARY;
-}
-
-bool NarrowAccess(HostAccess& access) {
-  switch (access) {
-    case HostAccess::ReadWrite:
-      access = HostAccess::WriteOnly;
-      return true;
-    case HostAccess::WriteOnly:
-      access = HostAccess::ReadOnly;
-      return true;
-    case HostAccess::ReadOnly:
-      return false;
-  }
-  return false;
-}
-
 // Others may read and write the file meanwhile, as a DOS open in compatibility mode allowed.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-HANDLE OpenOnce(const std::wstring& path, HostAccess access) {
-  return CreateFileW(path.c_str(), AccessRights(access), kShareAll, nullptr, OPEN_EXISTING,
+// Reading only, as on every host: asking for more would show others a writer.
+HANDLE OpenForReading(const std::wstring& path) {
+  return CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
@@ -80,7 +43,7 @@ HANDLE HandleOf(const HostFile& file) {
 }
 
 // Takes the handle over into file, or closes it and raises.
-HostFile AdoptHandle(HANDLE handle, HostAccess access, const CallSite& site) {
+HostFile AdoptHandle(HANDLE handle, const CallSite& site) {
   // A device (CON, NUL, COM1 and the like, which any directory seems to hold) or a pipe has no
   // byte positions; only a file on a disk is read.
   if (GetFileType(handle) != FILE_TYPE_DISK) {
@@ -93,32 +56,28 @@ HostFile AdoptHandle(HANDLE handle, HostAccess access, const CallSite& site) {
     CloseHandle(handle);
     Raise(ErrorForHostFailure(HostOperation::Open, static_cast<int>(hostError)), site);
   }
-  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), RuntimeFlags(access));
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
   if (descriptor < 0) {
     CloseHandle(handle);
     Raise(ErrorForHostFailure(HostOperation::Open, ERROR_TOO_MANY_OPEN_FILES), site);
   }
-  return HostFile{descriptor, access, static_cast<std::uint64_t>(size.QuadPart)};
+  return HostFile{descriptor, static_cast<std::uint64_t>(size.QuadPart)};
 }
 
 }  // namespace
 
-HostFile OpenHostFileWithFallback(const std::string& path, const CallSite& site) {
+HostFile OpenHostFileForReading(const std::string& path, const CallSite& site) {
   const std::wstring widePath = WideFromUtf8(path);
   if (widePath.empty()) {
     Raise(ErrorNumber::BadFileName, site);
   }
-  HostAccess access = HostAccess::ReadWrite;
   bool created = false;
   for (;;) {
-    const HANDLE handle = OpenOnce(widePath, access);
+    const HANDLE handle = OpenForReading(widePath);
     if (handle != INVALID_HANDLE_VALUE) {
-      return AdoptHandle(handle, access, site);
+      return AdoptHandle(handle, site);
     }
     const DWORD hostError = GetLastError();
-    if (IsAccessDenial(static_cast<int>(hostError)) && NarrowAccess(access)) {
-      continue;
-    }
     if (hostError == ERROR_FILE_NOT_FOUND && !created) {
       // A missing directory is ERROR_PATH_NOT_FOUND, and "Path not found" without a create.
       CreateEmptyFile(widePath, site);

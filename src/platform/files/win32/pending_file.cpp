@@ -29,7 +29,7 @@ PendingFileLock::~PendingFileLock() {
 }
 
 // Called with the lock held (see pending_lock.h).
-bool RegisterPendingFile(std::string_view absolutePath) noexcept {
+bool RegisterPendingPath(std::string_view absolutePath) noexcept {
   if (absolutePath.empty() || absolutePath.size() >= sizeof pendingPath) {
     return false;
   }

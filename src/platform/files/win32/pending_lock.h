@@ -4,6 +4,8 @@
 // good, so that no file appears or moves after it has removed the registered one.
 #pragma once
 
+#include <string_view>
+
 namespace zarn::platform {
 
 class PendingFileLock {
@@ -13,5 +15,9 @@ class PendingFileLock {
   PendingFileLock(const PendingFileLock&) = delete;
   PendingFileLock& operator=(const PendingFileLock&) = delete;
 };
+
+// Windows's form of RegisterPendingFile: the save works with paths, so the absolute path of the
+// temporary file is recorded (up to the Unicode API's longest path). Called with the lock held.
+bool RegisterPendingPath(std::string_view absolutePath) noexcept;
 
 }  // namespace zarn::platform

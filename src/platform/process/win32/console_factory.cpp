@@ -1,31 +1,20 @@
 #include "platform/process/console_factory.h"
 
-#include <windows.h>
-
-#include "platform/process/signals.h"
 #include "platform/streams/stream_console.h"
+#include "platform/terminal/terminal_caps.h"
+#include "platform/terminal/terminal_facts.h"
 #include "platform/terminal/win32/windows_console.h"
 
 namespace zarn::platform {
-namespace {
 
-// A handle is a console exactly when it has a console mode; a pipe or a file has none.
-bool IsConsole(DWORD standardHandle) {
-  DWORD mode = 0;
-  return GetConsoleMode(GetStdHandle(standardHandle), &mode) != 0;
-}
-
-}  // namespace
-
+// No terminal database to read here, so no thread of its own either. A console that cannot
+// address its cursor (no virtual-terminal sequences) gets the plain lines a pipe gets.
 std::unique_ptr<ConsolePort> OpenHostConsole() {
-  InstallEndingSignalHandlers();
-  const ConsoleSides sides{IsConsole(STD_INPUT_HANDLE), IsConsole(STD_OUTPUT_HANDLE)};
+  const ConsoleSides sides{IsTerminal(0), IsTerminal(1) && CanAddressCursor(1)};
   if (!sides.inputIsConsole && !sides.outputIsConsole) {
     return std::make_unique<StreamConsole>();
   }
-  auto console = std::make_unique<WindowsConsole>(sides);
-  InstallTerminalSignalHandlers();
-  return console;
+  return std::make_unique<WindowsConsole>(sides);
 }
 
 }  // namespace zarn::platform

@@ -42,13 +42,13 @@ BOOL WINAPI EndOnControlEvent(DWORD event) {
 
 }  // namespace
 
-// A parent that made the process ignore Ctrl-C (a process group started that way) keeps
-// that: the console does not send the event then.
-void InstallEndingSignalHandlers() {
+// The one console control handler, for every ending event. A parent that made the process
+// ignore Ctrl-C (a process group started that way) keeps that: the console does not send the
+// event then. A write to a pipe whose reader went away fails with ERROR_NO_DATA, and a full disk
+// fails the write: there is no signal to ignore. No stop and continue on Windows; a changed
+// window size arrives as a console input event.
+void SetUpProcessSignals() {
   SetConsoleCtrlHandler(EndOnControlEvent, TRUE);
 }
-
-// No stop and continue on Windows; a changed window size arrives as a console input event.
-void InstallTerminalSignalHandlers() {}
 
 }  // namespace zarn::platform

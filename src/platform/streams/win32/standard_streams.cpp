@@ -2,9 +2,12 @@
 
 #include <windows.h>
 
+#include "platform/streams/win32/standard_handle.h"
+
 // Descriptors 0, 1 and 2 stand for the standard input, output and error handles. Bytes go
 // through WriteFile and ReadFile, past the C runtime's text mode: no CR is added or dropped.
 namespace zarn::platform {
+
 namespace {
 
 DWORD StandardHandleId(int descriptor) {
@@ -18,9 +21,13 @@ DWORD StandardHandleId(int descriptor) {
   }
 }
 
+}  // namespace
+
 HANDLE StandardHandle(int descriptor) {
   return GetStdHandle(StandardHandleId(descriptor));
 }
+
+namespace {
 
 bool Missing(HANDLE handle) {
   return handle == nullptr || handle == INVALID_HANDLE_VALUE;

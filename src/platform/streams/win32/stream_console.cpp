@@ -20,9 +20,6 @@ KeyText StreamConsole::ReadKey() {
   return ReadByteAsKey(kStandardInput);
 }
 
-// A write to a pipe whose reader went away fails with ERROR_NO_DATA; there is no signal.
-void IgnoreBrokenPipeSignal() {}
-
 void WriteToStandardOutput(std::string_view bytes) {
   WriteAllOrGiveUp(kStandardOutput, bytes);
 }

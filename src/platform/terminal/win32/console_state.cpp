@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "platform/terminal/terminal_caps.h"
+
 namespace zarn::platform {
 namespace {
 
@@ -54,10 +56,7 @@ bool OpenConsoleState(bool inputIsConsole, bool outputIsConsole) {
   }
   if (outputIsConsole) {
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    // Asked by setting it: a console before Windows 10 refuses the mode.
-    if (GetConsoleMode(output, &saved.outputMode) &&
-        SetConsoleMode(output, saved.outputMode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
-      SetConsoleMode(output, saved.outputMode);
+    if (CanAddressCursor(1) && GetConsoleMode(output, &saved.outputMode)) {
       saved.outputCodePage = GetConsoleOutputCP();
       saved.output = output;
     }

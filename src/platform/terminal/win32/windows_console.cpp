@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/streams/standard_streams.h"
+#include "platform/terminal/terminal_facts.h"
 #include "platform/terminal/win32/console_keys.h"
 #include "platform/terminal/win32/console_state.h"
 
@@ -39,12 +39,6 @@ std::vector<std::string> CursorMoves() {
   return moves;
 }
 
-// The classic console's fonts have no braille patterns; Windows Terminal's have.
-CellSymbolSet SymbolsForConsole() {
-  const char* terminal = std::getenv("WT_SESSION");
-  return terminal != nullptr && *terminal != '\0' ? CellSymbolSet::Braille : CellSymbolSet::Ascii;
-}
-
 struct WindowSize {
   int columns = kTextColumns;
   int rows = kTextRows;
@@ -61,7 +55,7 @@ WindowSize CurrentWindowSize() {
 
 bool IsBlankRow(const ScreenCanvas& canvas, int row0) {
   for (int k = 0; k < kCellSizePx; ++k) {
-    const std::size_t start = RowOffset(kCellSizePx * row0 + k);
+    const std::size_t start = RowOffsetBytes(kCellSizePx * row0 + k);
     if (std::any_of(canvas.image.begin() + static_cast<std::ptrdiff_t>(start),
                     canvas.image.begin() + static_cast<std::ptrdiff_t>(start + kBytesPerPixelRow),
                     [](std::uint8_t byte) { return byte != 0; })) {
@@ -93,7 +87,7 @@ std::string PlainLines(const ScreenCanvas& canvas, CellSymbolSet symbols) {
 
 }  // namespace
 
-WindowsConsole::WindowsConsole(ConsoleSides sides) : sides_(sides), symbols_(SymbolsForConsole()) {
+WindowsConsole::WindowsConsole(ConsoleSides sides) : sides_(sides), symbols_(SymbolsForLocale()) {
   const bool virtualTerminal = OpenConsoleState(sides.inputIsConsole, sides.outputIsConsole);
   if (!virtualTerminal) {
     sides_.outputIsConsole = false;  // no sequences: the plain lines of a stream
