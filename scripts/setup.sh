@@ -38,6 +38,7 @@ test_packages=(
   mingw-w64-x86-64-dev        # their Windows headers and import libraries
   wine64  # the Windows programs' tests run under Wine
   wine
+  python3  # their console cases' pseudo-terminal and the PNG pixels
 )
 
 job=${1:-tests}

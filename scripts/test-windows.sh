@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs and runs them under Wine, each case beside the Linux build
 # (build/) on a copy of the same inputs: the exit status, the exact bytes of standard output,
-# the directory's names afterwards (no temporary file left) and every font file must be equal.
+# the directory's names afterwards (no temporary file left) and every file in it (font files,
+# extracted icons) must be equal; a PNG must show the same pixels, as the two hosts' encoders
+# may compress them differently.
 # The piped cases come first; then a few at a console, where Wine's console on a pseudo-terminal
 # stands in for the Windows one and a pseudo-terminal for the Linux terminal.
 #
@@ -12,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-programs=(bmpzarn)
+programs=(bmpzarn zarnfont)
 
 echo "== windows build"
 scripts/build.sh windows >/dev/null
@@ -83,6 +85,29 @@ font_is_directory() {
   cp "$samples/circle.bmp" .
   mkdir ZarnBig.fnt
 }
+ended_runs_temporaries() { # what runs that were killed mid-save leave; a near name is kept
+  cp "$samples/circle.bmp" .
+  printf 'half written' >.ZarnBig.fnt.Ab12Cd
+  printf 'half written' >.ZarnSmal.fnt.zz9XY0
+  printf 'not a save' >.ZarnBig.fnt.Ab12Cd7
+}
+read_only_icons() {
+  icons 3
+  chmod a-w ./*.bmp
+}
+converted() { # font files of the Linux build's making, with the icons they came from
+  icons 7
+  cp "$samples/sixteen-colours.bmp" refused.bmp
+  "$root/build/bmpzarn" </dev/null >/dev/null
+}
+converted_and_a_folder() {
+  converted
+  mkdir back
+}
+damaged_font() {
+  converted
+  head -c 1000 ZarnBig.fnt >short && mv short ZarnBig.fnt
+}
 
 failures=0
 cases=0
@@ -123,10 +148,15 @@ compare() {
   for part in "${parts[@]}"; do
     cmp -s "$dir/linux/$part" "$dir/windows/$part" || problems+=("$part")
   done
-  for font in "$dir"/linux/files/*.fnt; do
-    [ -f "$font" ] || continue  # a directory in its place is compared by the names
-    cmp -s "$font" "$dir/windows/files/${font##*/}" || problems+=("${font##*/}")
-  done
+  local file
+  while IFS= read -r -d '' file; do
+    if [[ $file == *.png ]]; then
+      [ "$("$root/scripts/png-pixels.py" "$dir/linux/files/$file")" = \
+        "$("$root/scripts/png-pixels.py" "$dir/windows/files/$file")" ] || problems+=("$file")
+    else
+      cmp -s "$dir/linux/files/$file" "$dir/windows/files/$file" || problems+=("$file")
+    fi
+  done < <(cd "$dir/linux/files" && find . -type f -printf '%P\0')
   cases=$((cases + 1))
   if [ ${#problems[@]} -eq 0 ]; then
     echo "ok   $name (status $(cat "$dir/linux/status"))"
@@ -149,6 +179,33 @@ compare read-only-font-file bmpzarn read_only_font ""
 compare font-file-is-a-directory bmpzarn font_is_directory ""
 compare help bmpzarn one_icon "" --help
 compare bad-argument bmpzarn one_icon "" --frobnicate
+compare ended-runs-temporaries bmpzarn ended_runs_temporaries ""
+compare read-only-icons bmpzarn read_only_icons ""
+
+compare zarnfont-info zarnfont converted "" info
+compare zarnfont-info-damaged zarnfont damaged_font "" info
+compare zarnfont-check zarnfont converted "" check
+compare zarnfont-check-thirteen zarnfont thirteen_icons "" check
+compare zarnfont-check-aliases zarnfont alias_names "" check
+compare zarnfont-export zarnfont converted "" export --png sheet.png
+compare zarnfont-extract zarnfont converted_and_a_folder "" extract --into back
+# The round trip: the extracted icons, converted again by each side's own bmpzarn, give back
+# the font files they came from.
+for side in linux windows; do
+  from=$scratch/zarnfont-extract/$side/files
+  program=$root/build/bmpzarn
+  [ "$side" = windows ] && program="wine $root/build-windows/bmpzarn.exe"
+  status=0
+  (cd "$from/back" && $program </dev/null >/dev/null 2>&1) || status=$?
+  cases=$((cases + 1))
+  if [ "$status" -eq 0 ] && cmp -s "$from/ZarnBig.fnt" "$from/back/ZarnBig.fnt" &&
+    cmp -s "$from/ZarnSmal.fnt" "$from/back/ZarnSmal.fnt"; then
+    echo "ok   round-trip on $side"
+  else
+    failures=$((failures + 1))
+    echo "FAIL round-trip on $side: the extracted icons do not give the same font files ($from)"
+  fi
+done
 
 # Wine gives a program started on a terminal a console of its own: the canvas, console input
 # events and Ctrl-C take the Windows console path. The font files then hold what the canvas
