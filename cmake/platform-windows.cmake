@@ -12,7 +12,7 @@ zarn_module(platform_files
           platform/files/win32/wide_names.cpp
   LINKS zarn_errors)
 zarn_module(platform_streams
-  SOURCES platform/streams/win32/standard_streams.cpp platform/streams/win32/stream_console.cpp
+  SOURCES platform/streams/stream_console.cpp platform/streams/win32/standard_streams.cpp
   LINKS zarn_screen)
 zarn_module(platform_terminal
   SOURCES platform/terminal/terminal_cell_symbols.cpp platform/terminal/terminal_render.cpp

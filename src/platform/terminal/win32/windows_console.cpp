@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 
 #include "platform/streams/standard_streams.h"
@@ -51,38 +50,6 @@ WindowSize CurrentWindowSize() {
   }
   return WindowSize{info.srWindow.Right - info.srWindow.Left + 1,
                     info.srWindow.Bottom - info.srWindow.Top + 1};
-}
-
-bool IsBlankRow(const ScreenCanvas& canvas, int row0) {
-  for (int k = 0; k < kCellSizePx; ++k) {
-    const std::size_t start = RowOffsetBytes(kCellSizePx * row0 + k);
-    if (std::any_of(canvas.image.begin() + static_cast<std::ptrdiff_t>(start),
-                    canvas.image.begin() + static_cast<std::ptrdiff_t>(start + kBytesPerPixelRow),
-                    [](std::uint8_t byte) { return byte != 0; })) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// Before the canvas screen was entered (a failure at the very start) the text goes onto the
-// user's screen as plain lines, down to the last row that holds anything.
-std::string PlainLines(const ScreenCanvas& canvas, CellSymbolSet symbols) {
-  int lastRow0 = kTextRows - 1;
-  while (lastRow0 >= 0 && IsBlankRow(canvas, lastRow0)) {
-    --lastRow0;
-  }
-  const CellFrame cells = RenderCells(canvas, kTextColumns, lastRow0 + 1, symbols);
-  std::string bytes;
-  for (int row0 = 0; row0 < cells.rows; ++row0) {
-    std::string line;
-    for (int column0 = 0; column0 < cells.columns; ++column0) {
-      line += cells.cells[static_cast<std::size_t>(row0 * cells.columns + column0)];
-    }
-    line.erase(line.find_last_not_of(' ') + 1);
-    bytes += line + "\r\n";
-  }
-  return bytes;
 }
 
 }  // namespace
@@ -189,18 +156,12 @@ void WindowsConsole::Show(const ScreenCanvas& canvas, ShowMoment moment) {
 void WindowsConsole::Draw(const ScreenCanvas& canvas) {
   redrawAsked_ = false;
   const WindowSize window = CurrentWindowSize();
-  CellFrame next = RenderCells(canvas, window.columns, window.rows, symbols_);
-  std::string bytes;
-  if (shown_.cells.empty() || shown_.columns != next.columns || shown_.rows != next.rows) {
-    bytes = kClearScreen;
-    shown_ = CellFrame{next.columns, next.rows,
-                       std::vector<std::string>(next.cells.size(), std::string(1, ' '))};
-  }
-  bytes += FrameUpdate(shown_, next, cursorMoves_);
+  const std::string bytes =
+      RedrawBytes(shown_, RenderCells(canvas, window.columns, window.rows, symbols_), kClearScreen,
+                  cursorMoves_);
   if (!bytes.empty()) {
     WriteAllOrGiveUp(kOutput, bytes);
   }
-  shown_ = std::move(next);
   if (!lastCanvas_) {
     lastCanvas_ = std::make_unique<ScreenCanvas>();
   }
