@@ -217,5 +217,5 @@ compare console-ctrl-c-at-key-wait bmpzarn refused_between $'\x03'
 
 echo "skipped under Wine: closing the console window, resizing it and the console's own font" \
   "need a real Windows console"
-echo "== $cases cases, $failures failed"
+echo "== $cases cases, $failures failed, in ${SECONDS} s"
 [ "$failures" -eq 0 ]
