@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include <fstream>
 #include <optional>
 
+#include "support/child_process.h"
 #include "support/raised_by.h"
 #include "support/temp_dir.h"
 
@@ -87,20 +87,16 @@ TEST(HostFile, FifoDeviceAndDirectoryAreRefusedWithoutBlocking) {
   TempDir dir;
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0666), 0);
   fs::create_directory(dir / "sub");
-  const pid_t child = fork();
-  if (child == 0) {
+  const int status = testing::RunInChild([&] {
     alarm(10);  // a blocked open ends the child with SIGALRM
     int failures = 0;
     for (const fs::path& path : {dir / "fifo", dir / "sub", fs::path("/dev/null")}) {
       const auto error = RaisedBy([&] { OpenHostFileForReading(path.string()); });
       failures += error != ErrorNumber::PathFileAccessError;
     }
-    _exit(failures);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    return failures;
+  });
+  EXPECT_EQ(status, 0) << "a status above 128 is the signal that ended the child";
 }
 
 }  // namespace
