@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs and runs them under Wine, each case beside the Linux build
-# (build/) on a copy of the same inputs: the exit status, the exact bytes of standard output,
-# the directory's names afterwards (no temporary file left) and every file in it (font files,
-# extracted icons) must be equal; a PNG must show the same pixels, as the two hosts' encoders
-# may compress them differently.
+# (build/) on a copy of the same inputs: the exit status, the exact bytes of standard output and
+# error, the directory's names afterwards (no temporary file left) and every file in it (font
+# files, extracted icons) must be equal; a PNG must show the same pixels, as the two hosts'
+# encoders may compress them differently.
 # The piped cases come first; then a few at a console, where Wine's console on a pseudo-terminal
 # stands in for the Windows one and a pseudo-terminal for the Linux terminal.
 #
@@ -141,7 +141,7 @@ compare() {
   cp -a "$dir/linux/files/." "$dir/windows/files/"
   run_side "$dir/linux" "$input" "$root/build/$program" "$@"
   run_side "$dir/windows" "$input" wine "$root/build-windows/$program.exe" "$@"
-  local problems=() parts=(status stdout names)
+  local problems=() parts=(status stdout stderr names)
   # A console's bytes differ by design: each draws the canvas its own way, and Wine's console
   # passes the program's sequences on re-wrapped into its own lines.
   [ "$mode" = console ] && parts=(status names)
@@ -184,7 +184,10 @@ compare read-only-icons bmpzarn read_only_icons ""
 
 compare zarnfont-info zarnfont converted "" info
 compare zarnfont-info-damaged zarnfont damaged_font "" info
+compare zarnfont-info-missing zarnfont no_icons "" info
 compare zarnfont-check zarnfont converted "" check
+compare zarnfont-check-missing-folder zarnfont no_icons "" check nowhere
+compare zarnfont-check-not-a-folder zarnfont no_icons "" check notes.txt
 compare zarnfont-check-thirteen zarnfont thirteen_icons "" check
 compare zarnfont-check-aliases zarnfont alias_names "" check
 compare zarnfont-export zarnfont converted "" export --png sheet.png

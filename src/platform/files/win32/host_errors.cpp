@@ -22,6 +22,9 @@ constexpr HostErrorRow kRows[] = {
      E::PathFileAccessError},
     {ERROR_INVALID_DRIVE, E::PathNotFound, E::PathNotFound, E::PathFileAccessError, E::DiskFull,
      E::PathFileAccessError},
+    // A file where a folder belongs (ENOTDIR): changing into it, searching it.
+    {ERROR_DIRECTORY, E::PathNotFound, E::PathNotFound, E::PathFileAccessError, E::DiskFull,
+     E::PathFileAccessError},
     {ERROR_BAD_NETPATH, E::PathNotFound, E::PathNotFound, E::PathFileAccessError, E::DiskFull,
      E::PathFileAccessError},
     {ERROR_FILENAME_EXCED_RANGE, E::BadFileName, E::BadFileName, E::PathFileAccessError,
@@ -34,8 +37,6 @@ constexpr HostErrorRow kRows[] = {
      E::PermissionDenied, E::PathFileAccessError},
     {ERROR_PRIVILEGE_NOT_HELD, E::PathFileAccessError, E::PathFileAccessError,
      E::PathFileAccessError, E::PermissionDenied, E::PathFileAccessError},
-    {ERROR_DIRECTORY, E::PathFileAccessError, E::PathFileAccessError, E::PathFileAccessError,
-     E::DiskFull, E::PathFileAccessError},
     // A write-protected disk.
     {ERROR_WRITE_PROTECT, E::PermissionDenied, E::PermissionDenied, E::PathFileAccessError,
      E::PermissionDenied, E::PermissionDenied},
