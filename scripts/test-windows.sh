@@ -210,6 +210,36 @@ for side in linux windows; do
   fi
 done
 
+# Four runs in one folder at once: each must find its own temporary files held (no other run's
+# sweep takes them) and leave font files equal to a single Linux run's, and nothing else.
+concurrent=$scratch/concurrent-runs
+rm -rf "$concurrent"
+mkdir -p "$concurrent/linux" "$concurrent/windows"
+(cd "$concurrent/linux" && icons 12 && "$root/build/bmpzarn" </dev/null >/dev/null)
+(cd "$concurrent/windows" && icons 12)
+pids=()
+for k in 1 2 3 4; do
+  (cd "$concurrent/windows" &&
+    wine "$root/build-windows/bmpzarn.exe" </dev/null >"$concurrent/out$k" 2>&1) &
+  pids+=($!)
+done
+statuses=()
+for pid in "${pids[@]}"; do
+  status=0
+  wait "$pid" || status=$?
+  statuses+=("$status")
+done
+cases=$((cases + 1))
+if [ "${statuses[*]}" = "0 0 0 0" ] &&
+  [ "$(cd "$concurrent/linux" && ls -A)" = "$(cd "$concurrent/windows" && ls -A)" ] &&
+  cmp -s "$concurrent/linux/ZarnBig.fnt" "$concurrent/windows/ZarnBig.fnt" &&
+  cmp -s "$concurrent/linux/ZarnSmal.fnt" "$concurrent/windows/ZarnSmal.fnt"; then
+  echo "ok   four-runs-at-once"
+else
+  failures=$((failures + 1))
+  echo "FAIL four-runs-at-once: statuses ${statuses[*]}, or other files than one run's ($concurrent)"
+fi
+
 # Wine gives a program started on a terminal a console of its own: the canvas, console input
 # events and Ctrl-C take the Windows console path. The font files then hold what the canvas
 # showed, on both sides.

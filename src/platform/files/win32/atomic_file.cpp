@@ -18,6 +18,27 @@ namespace {
   Raise(ErrorForHostFailure(operation, static_cast<int>(hostError)), site);
 }
 
+// Another run's save may hold the name for a moment (its check, or its rename under way), as may
+// an indexer or a virus scanner: a refusal that may be such a hold is tried again, for up to
+// about a second. step returns false with the failure in GetLastError.
+template <typename Step>
+bool TryWhileHeld(Step step) {
+  constexpr int kTries = 50;
+  constexpr DWORD kPauseMs = 20;
+  for (int attempt = 1;; ++attempt) {
+    if (step()) {
+      return true;
+    }
+    const DWORD hostError = GetLastError();
+    if ((hostError != ERROR_ACCESS_DENIED && hostError != ERROR_SHARING_VIOLATION) ||
+        attempt == kTries) {
+      SetLastError(hostError);
+      return false;
+    }
+    Sleep(kPauseMs);
+  }
+}
+
 struct ReplacementPaths {
   std::wstring target;     // absolute, so the control handler finds the temporary file too
   std::wstring directory;  // "<directory>\"
@@ -54,8 +75,11 @@ ReplacementPaths PathsFor(std::string_view name, const CallSite& site) {
 // Refuses what may not be replaced: anything but a plain file (a directory, a link, a device),
 // a read-only file, and one the user may not write.
 void CheckReplaceableTarget(const std::wstring& target, const CallSite& site) {
-  const DWORD attributes = GetFileAttributesW(target.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;
+  if (!TryWhileHeld([&] {
+        attributes = GetFileAttributesW(target.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES;
+      })) {
     const DWORD hostError = GetLastError();
     // A missing directory shows when the temporary file is created.
     if (hostError == ERROR_FILE_NOT_FOUND || hostError == ERROR_PATH_NOT_FOUND) {
@@ -69,10 +93,13 @@ void CheckReplaceableTarget(const std::wstring& target, const CallSite& site) {
     Raise(ErrorNumber::PathFileAccessError, site);
   }
   // The file's security may deny the write that the rename alone would not need.
-  const HANDLE probe = CreateFileW(target.c_str(), GENERIC_WRITE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (probe == INVALID_HANDLE_VALUE) {
+  HANDLE probe = INVALID_HANDLE_VALUE;
+  if (!TryWhileHeld([&] {
+        probe = CreateFileW(target.c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        return probe != INVALID_HANDLE_VALUE;
+      })) {
     RaiseHostFailure(HostOperation::Open, GetLastError(), site);
   }
   CloseHandle(probe);
@@ -143,14 +170,18 @@ class PendingTemporary {
   // One step: whoever opens the name sees the earlier file or the new one. The file stays open
   // through the rename, so no sweep finds it unheld under its temporary name.
   void RenameOverAndClose(const std::wstring& target, const CallSite& site) {
-    {
-      const PendingFileLock lock;
-      if (!MoveFileExW(path_.c_str(), target.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        RaiseHostFailure(HostOperation::Create, GetLastError(), site);
-      }
-      linked_ = false;
-      ClearPendingFile();
+    // The lock is taken for each try, so that a control event need not wait out the pauses.
+    if (!TryWhileHeld([&] {
+          const PendingFileLock lock;
+          if (!MoveFileExW(path_.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return false;
+          }
+          linked_ = false;
+          ClearPendingFile();
+          return true;
+        })) {
+      RaiseHostFailure(HostOperation::Create, GetLastError(), site);
     }
     const HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
