@@ -34,6 +34,11 @@ test_packages=(
   man-db    # man --warnings: the manual pages' lint
   fusefat     # a FAT volume through FUSE, for the save tests
   dosfstools  # mkfs.fat for that volume
+  g++-mingw-w64-x86-64-posix  # the Windows programs, cross-built
+  mingw-w64-x86-64-dev        # their Windows headers and import libraries
+  wine64   # the Windows programs' tests run under Wine
+  wine     # its wine and wineboot commands
+  python3  # those tests' console cases (a pseudo-terminal) and the PNG pixels
 )
 
 job=${1:-tests}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build, the same suite under ASan and UBSan and built
-# with clang, then the install and the Debian package, each tried for real.
+# with clang, the install and the Debian package, each tried for real, then the Windows build
+# under Wine against the normal one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh tests
@@ -17,3 +18,5 @@ if [ -x fuzz/replay.sh ]; then
   echo "== fuzz corpora"
   fuzz/replay.sh
 fi
+echo "== windows programs under wine"
+scripts/test-windows.sh

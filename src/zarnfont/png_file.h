@@ -8,7 +8,8 @@
 
 namespace zarn::zarnfont {
 
-// Empty when libpng fails (it only fails for want of memory here).
+// Empty when the encoder fails: libpng only for want of memory, the Windows Imaging Component
+// also where the system lacks it.
 std::vector<std::uint8_t> EncodePng(const Sheet& sheet);
 
 }  // namespace zarn::zarnfont

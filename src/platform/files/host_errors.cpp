@@ -2,21 +2,14 @@
 
 #include <cerrno>
 
+#include "platform/files/host_error_table.h"
+
 namespace zarn::platform {
 namespace {
 
 using E = ErrorNumber;
 
-struct HostErrorRow {
-  int hostError;
-  ErrorNumber open;
-  ErrorNumber create;
-  ErrorNumber read;
-  ErrorNumber write;
-  ErrorNumber close;
-};
-
-// One row per host code; a code without a row takes kOtherwise. EWOULDBLOCK and EAGAIN share a
+// One row per host code. EWOULDBLOCK and EAGAIN share a
 // value on Linux; both are listed so the table reads the same on any host.
 constexpr HostErrorRow kRows[] = {
     //            open                    create                  read
@@ -78,38 +71,10 @@ constexpr HostErrorRow kRows[] = {
     {ENOMEM, E::OutOfMemory, E::OutOfMemory, E::OutOfMemory, E::OutOfMemory, E::OutOfMemory},
 };
 
-constexpr HostErrorRow kOtherwise = {
-    0,           E::PathFileAccessError, E::PathFileAccessError, E::PathFileAccessError,
-    E::DiskFull, E::PathFileAccessError};
-
-ErrorNumber Column(const HostErrorRow& row, HostOperation operation) {
-  switch (operation) {
-    case HostOperation::Open:
-      return row.open;
-    case HostOperation::Create:
-      return row.create;
-    case HostOperation::Read:
-      return row.read;
-    case HostOperation::Write:
-      return row.write;
-    case HostOperation::Close:
-      return row.close;
-    case HostOperation::List:
-      // A listing needs a handle as a create does: without a free one it is "Too many files".
-      return row.create;
-  }
-  return row.open;
-}
-
 }  // namespace
 
 ErrorNumber ErrorForHostFailure(HostOperation operation, int hostError) {
-  for (const HostErrorRow& row : kRows) {
-    if (row.hostError == hostError) {
-      return Column(row, operation);
-    }
-  }
-  return Column(kOtherwise, operation);
+  return LookUpHostError(kRows, operation, hostError);
 }
 
 }  // namespace zarn::platform

@@ -1,4 +1,5 @@
-// The one place where the host's failure codes (errno) become the program's error numbers.
+// The one place where the host's failure codes (errno; GetLastError on Windows) become the
+// program's error numbers.
 #pragma once
 
 #include <cstdint>

@@ -8,17 +8,15 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <new>
 #include <string_view>
 #include <vector>
 
+#include "platform/files/temporary_name_noise.h"
+
 namespace zarn::platform {
 namespace {
 
-constexpr std::string_view kAlphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-constexpr std::size_t kSuffixLength = 6;
 constexpr std::size_t kListingBytes = 16 * 1024;
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -50,7 +48,7 @@ void RemoveIfEnded(int directory, const char* name) {
 }  // namespace
 
 std::string TemporaryNameFor(std::string_view target) {
-  unsigned char noise[kSuffixLength] = {};
+  unsigned char noise[kTemporarySuffixLength] = {};
   if (getrandom(noise, sizeof noise, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof noise)) {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -62,21 +60,7 @@ std::string TemporaryNameFor(std::string_view target) {
       mixed = mixed * 6364136223846793005ul + 1442695040888963407ul;
     }
   }
-  std::string name = "." + std::string(target) + ".";
-  for (const unsigned char byte : noise) {
-    name += kAlphabet[byte % kAlphabet.size()];
-  }
-  return name;
-}
-
-bool IsTemporaryNameFor(std::string_view name, std::string_view target) {
-  if (name.size() != target.size() + 2 + kSuffixLength || name[0] != '.' ||
-      name.substr(1, target.size()) != target || name[target.size() + 1] != '.') {
-    return false;
-  }
-  const std::string_view suffix = name.substr(target.size() + 2);
-  return std::all_of(suffix.begin(), suffix.end(),
-                     [](char c) { return kAlphabet.find(c) != std::string_view::npos; });
+  return TemporaryNameFromNoise(target, noise);
 }
 
 void RemoveEndedRunsTemporaries(int directory, std::string_view target) {

@@ -56,18 +56,6 @@ void SleepFor(milliseconds duration) {
   }
 }
 
-bool IsBlankRow(const ScreenCanvas& canvas, int row0) {
-  for (int k = 0; k < kCellSizePx; ++k) {
-    const std::size_t start = RowOffsetBytes(kCellSizePx * row0 + k);
-    if (std::any_of(canvas.image.begin() + static_cast<std::ptrdiff_t>(start),
-                    canvas.image.begin() + static_cast<std::ptrdiff_t>(start + kBytesPerPixelRow),
-                    [](std::uint8_t byte) { return byte != 0; })) {
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 TerminalConsole::TerminalConsole(TerminalSides sides)
@@ -215,19 +203,13 @@ void TerminalConsole::Draw(const ScreenCanvas& canvas) {
     shown_ = CellFrame{};
   }
   const WindowSize window = CurrentWindowSize(caps_);
-  CellFrame next = RenderCells(canvas, window.columns, window.rows, symbols_);
-  std::string bytes;
-  if (shown_.cells.empty() || shown_.columns != next.columns || shown_.rows != next.rows) {
-    bytes = caps_.clearScreen;
-    shown_ = CellFrame{next.columns, next.rows,
-                       std::vector<std::string>(next.cells.size(), std::string(1, ' '))};
-  }
-  bytes += FrameUpdate(shown_, next, caps_.cursorMoves);
+  const std::string bytes =
+      RedrawBytes(shown_, RenderCells(canvas, window.columns, window.rows, symbols_),
+                  caps_.clearScreen, caps_.cursorMoves);
   if (!bytes.empty()) {
     // One write for the whole frame, as far as the terminal takes it.
     WriteAllOrGiveUp(kOutput, bytes);
   }
-  shown_ = std::move(next);
   if (!lastCanvas_) {
     lastCanvas_ = std::make_unique<ScreenCanvas>();
   }
@@ -241,21 +223,7 @@ void TerminalConsole::ShowOnStartupScreen(const ScreenCanvas& canvas) {
   if (lastCanvas_ && lastCanvas_->image == canvas.image) {
     return;
   }
-  int lastRow0 = kTextRows - 1;
-  while (lastRow0 >= 0 && IsBlankRow(canvas, lastRow0)) {
-    --lastRow0;
-  }
-  const CellFrame cells = RenderCells(canvas, kTextColumns, lastRow0 + 1, symbols_);
-  std::string bytes;
-  for (int row0 = 0; row0 < cells.rows; ++row0) {
-    std::string line;
-    for (int column0 = 0; column0 < cells.columns; ++column0) {
-      line += cells.cells[static_cast<std::size_t>(row0 * cells.columns + column0)];
-    }
-    line.erase(line.find_last_not_of(' ') + 1);
-    bytes += line + "\r\n";
-  }
-  WriteAllOrGiveUp(kOutput, bytes);
+  WriteAllOrGiveUp(kOutput, PlainLines(canvas, symbols_));
   if (!lastCanvas_) {
     lastCanvas_ = std::make_unique<ScreenCanvas>();
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "screen/glyphs.h"
 
@@ -16,6 +17,18 @@ Glyph CellRows(const ScreenCanvas& canvas, int row0, int column0) {
         canvas.image[RowOffsetBytes(kCellSizePx * row0 + k) + static_cast<std::size_t>(column0)];
   }
   return rows;
+}
+
+bool IsBlankRow(const ScreenCanvas& canvas, int row0) {
+  for (int k = 0; k < kCellSizePx; ++k) {
+    const std::size_t start = RowOffsetBytes(kCellSizePx * row0 + k);
+    if (std::any_of(canvas.image.begin() + static_cast<std::ptrdiff_t>(start),
+                    canvas.image.begin() + static_cast<std::ptrdiff_t>(start + kBytesPerPixelRow),
+                    [](std::uint8_t byte) { return byte != 0; })) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -62,6 +75,37 @@ std::string FrameUpdate(const CellFrame& previous, const CellFrame& next,
     for (int column0 = first; column0 <= last; ++column0) {
       bytes += next.cells[rowStart + static_cast<std::size_t>(column0)];
     }
+  }
+  return bytes;
+}
+
+std::string RedrawBytes(CellFrame& shown, CellFrame next, std::string_view clearScreen,
+                        const std::vector<std::string>& cursorMoves) {
+  std::string bytes;
+  if (shown.cells.empty() || shown.columns != next.columns || shown.rows != next.rows) {
+    bytes = clearScreen;
+    shown = CellFrame{next.columns, next.rows,
+                      std::vector<std::string>(next.cells.size(), std::string(1, ' '))};
+  }
+  bytes += FrameUpdate(shown, next, cursorMoves);
+  shown = std::move(next);
+  return bytes;
+}
+
+std::string PlainLines(const ScreenCanvas& canvas, CellSymbolSet set) {
+  int lastRow0 = kTextRows - 1;
+  while (lastRow0 >= 0 && IsBlankRow(canvas, lastRow0)) {
+    --lastRow0;
+  }
+  const CellFrame cells = RenderCells(canvas, kTextColumns, lastRow0 + 1, set);
+  std::string bytes;
+  for (int row0 = 0; row0 < cells.rows; ++row0) {
+    std::string line;
+    for (int column0 = 0; column0 < cells.columns; ++column0) {
+      line += cells.cells[static_cast<std::size_t>(row0 * cells.columns + column0)];
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    bytes += line + "\r\n";
   }
   return bytes;
 }

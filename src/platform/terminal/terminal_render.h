@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/terminal/terminal_cell_symbols.h"
@@ -31,5 +32,14 @@ CellFrame RenderCells(const ScreenCanvas& canvas, int terminalColumns, int termi
 // caller cleared the screen). cursorMoves as in TerminalCapabilities.
 std::string FrameUpdate(const CellFrame& previous, const CellFrame& next,
                         const std::vector<std::string>& cursorMoves);
+
+// The bytes that bring a screen showing shown to next, which shown then becomes: where nothing
+// is shown yet or the size changed, clearScreen first and then every cell.
+std::string RedrawBytes(CellFrame& shown, CellFrame next, std::string_view clearScreen,
+                        const std::vector<std::string>& cursorMoves);
+
+// The canvas as plain lines ending in CR LF, down to the last row that holds anything: the text
+// put onto the user's own screen before the canvas screen was ever entered.
+std::string PlainLines(const ScreenCanvas& canvas, CellSymbolSet set);
 
 }  // namespace zarn::platform

@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+"""Runs a command on a new pseudo-terminal, as if started at a console, for the test scripts.
+
+usage: pty-run.py OUTPUT KEYS COMMAND...
+
+Each byte of KEYS is typed once the program's output has been quiet for a moment (it is then
+waiting for a key). Everything the program shows is written to OUTPUT. Exits with the program's
+status, 128 + n when signal n ended it, and 124 when it has not ended within the time limit.
+"""
+import os
+import pty
+import select
+import signal
+import sys
+import time
+
+QUIET_SECONDS = 0.7
+LIMIT_SECONDS = 30
+
+
+def main():
+    output_path, keys, command = sys.argv[1], sys.argv[2].encode(), sys.argv[3:]
+    os.environ.setdefault("TERM", "xterm")
+    pid, terminal = pty.fork()
+    if pid == 0:
+        os.execvp(command[0], command)
+    shown = bytearray()
+    started = last_output = time.monotonic()
+    ended = False
+    while time.monotonic() - started < LIMIT_SECONDS:
+        ready, _, _ = select.select([terminal], [], [], 0.1)
+        if ready:
+            try:
+                chunk = os.read(terminal, 65536)
+            except OSError:  # the program has ended and closed its side
+                chunk = b""
+            if not chunk:
+                ended = True
+                break
+            shown += chunk
+            last_output = time.monotonic()
+        elif keys and shown and time.monotonic() - last_output > QUIET_SECONDS:
+            os.write(terminal, keys[:1])
+            keys = keys[1:]
+            last_output = time.monotonic()
+    if not ended:
+        os.kill(pid, signal.SIGKILL)
+    _, status = os.waitpid(pid, 0)
+    with open(output_path, "wb") as output:
+        output.write(shown)
+    if not ended:
+        sys.exit(124)
+    code = os.waitstatus_to_exitcode(status)
+    sys.exit(128 - code if code < 0 else code)
+
+
+if __name__ == "__main__":
+    main()

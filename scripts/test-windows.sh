@@ -1,0 +1,255 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows programs and runs them under Wine, each case beside the Linux build
+# (build/) on a copy of the same inputs: the exit status, the exact bytes of standard output and
+# error, the directory's names afterwards (no temporary file left) and every file in it (font
+# files, extracted icons) must be equal; a PNG must show the same pixels, as the two hosts'
+# encoders may compress them differently.
+# The piped cases come first; then a few at a console, where Wine's console on a pseudo-terminal
+# stands in for the Windows one and a pseudo-terminal for the Linux terminal.
+#
+# A case is one line: `compare NAME PROGRAM SETUP INPUT [ARGUMENT...]`, where SETUP is a function
+# that fills the current directory and INPUT the bytes given on standard input (at a console,
+# the keys typed). Another program joins by adding its name to `programs` and its cases below.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+programs=(bmpzarn zarnfont)
+
+echo "== windows build"
+scripts/build.sh windows >/dev/null
+for program in "${programs[@]}"; do
+  exe=build-windows/$program.exe
+  # Statically linked: nothing but the DLLs every Windows has.
+  extra=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' |
+    grep -viE '^(kernel32|msvcrt|user32|advapi32|bcrypt|ws2_32|shell32|ole32)\.dll$' || true)
+  if [ -n "$extra" ]; then
+    echo "FAIL: $exe needs DLLs that Windows does not have: $extra" >&2
+    exit 1
+  fi
+done
+for program in "${programs[@]}"; do
+  [ -x "build/$program" ] || scripts/build.sh default >/dev/null
+done
+
+scratch=$root/scratch/windows-tests
+export WINEPREFIX=$root/scratch/wine-prefix
+export WINEDEBUG=-all
+unset DISPLAY WAYLAND_DISPLAY
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "== making the Wine prefix in $WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  wineboot --init </dev/null >/dev/null 2>&1
+  wineserver --wait  # the prefix is complete once its server has saved it and gone
+fi
+# The Wine server and Wine's own services of this prefix stay up between the cases, and are
+# ended with the script.
+trap 'wineserver --kill 2>/dev/null || true' EXIT
+
+samples=$root/examples/icons
+good_icons=(checkers circle cross diamond smile square stripes triangle)
+
+no_icons() { echo "not an icon" >notes.txt; mkdir folder.bmp; }
+one_icon() { cp "$samples/smile.bmp" .; }
+icons() { # the first $1 icons, the samples over again under new names
+  local k
+  for ((k = 0; k < $1; k++)); do
+    cp "$samples/${good_icons[k % ${#good_icons[@]}]}.bmp" "icon$k.bmp"
+  done
+}
+twelve_icons() { icons 12; }
+thirteen_icons() { icons 13; }
+refused_between() {
+  cp "$samples/circle.bmp" a.bmp
+  cp "$samples/sixteen-colours.bmp" b.bmp
+  cp "$samples/cross.bmp" c.bmp
+}
+alias_names() {
+  cp "$samples/circle.bmp" "my favourite icon.bmp"
+  cp "$samples/cross.bmp" "my favourite other.bmp"
+  cp "$samples/smile.bmp" "a+b,c;d.bmp"
+  cp "$samples/square.bmp" "x.y.z.bmp"
+  cp "$samples/stripes.bmp" "Mixed.Bmp"
+  cp "$samples/diamond.bmp" "grün.bmp"
+  cp "$samples/triangle.bmp" "averyverylongname.BMP"
+  cp "$samples/checkers.bmp" ".hidden.bmp"
+  cp "$samples/checkers.bmp" ".bmp" # the hidden file "bmp": no icon
+}
+read_only_font() {
+  cp "$samples/circle.bmp" "$samples/cross.bmp" .
+  printf 'earlier big' >ZarnBig.fnt
+  printf 'earlier small' >ZarnSmal.fnt
+  chmod a-w ZarnBig.fnt
+}
+font_is_directory() {
+  cp "$samples/circle.bmp" .
+  mkdir ZarnBig.fnt
+}
+ended_runs_temporaries() { # what runs that were killed mid-save leave; a near name is kept
+  cp "$samples/circle.bmp" .
+  printf 'half written' >.ZarnBig.fnt.Ab12Cd
+  printf 'half written' >.ZarnSmal.fnt.zz9XY0
+  printf 'not a save' >.ZarnBig.fnt.Ab12Cd7
+}
+read_only_icons() {
+  icons 3
+  chmod a-w ./*.bmp
+}
+converted() { # font files of the Linux build's making, with the icons they came from
+  icons 7
+  cp "$samples/sixteen-colours.bmp" refused.bmp
+  "$root/build/bmpzarn" </dev/null >/dev/null
+}
+converted_and_a_folder() {
+  converted
+  mkdir back
+}
+damaged_font() {
+  converted
+  head -c 1000 ZarnBig.fnt >short && mv short ZarnBig.fnt
+}
+
+failures=0
+cases=0
+
+# Runs one side of a case in $1 (a fresh directory); leaves status, stdout and the listing there.
+# At a console ($mode console) the input bytes are typed as keys whenever the program waits.
+run_side() {
+  local dir=$1 input=$2
+  shift 2
+  (
+    cd "$dir/files"
+    status=0
+    if [ "$mode" = console ]; then
+      "$root/scripts/pty-run.py" "$dir/stdout" "$input" "$@" </dev/null 2>"$dir/stderr" ||
+        status=$?
+    else
+      printf '%s' "$input" | "$@" >"$dir/stdout" 2>"$dir/stderr" || status=$?
+    fi
+    echo "$status" >"$dir/status"
+    ls -A >"$dir/names"
+  )
+}
+
+compare() {
+  local name=$1 program=$2 setup=$3 input=$4
+  shift 4
+  local dir=$scratch/$name
+  rm -rf "$dir"
+  mkdir -p "$dir/linux/files" "$dir/windows/files"
+  (cd "$dir/linux/files" && "$setup")
+  cp -a "$dir/linux/files/." "$dir/windows/files/"
+  run_side "$dir/linux" "$input" "$root/build/$program" "$@"
+  run_side "$dir/windows" "$input" wine "$root/build-windows/$program.exe" "$@"
+  local problems=() parts=(status stdout stderr names)
+  # A console's bytes differ by design: each draws the canvas its own way, and Wine's console
+  # passes the program's sequences on re-wrapped into its own lines.
+  [ "$mode" = console ] && parts=(status names)
+  for part in "${parts[@]}"; do
+    cmp -s "$dir/linux/$part" "$dir/windows/$part" || problems+=("$part")
+  done
+  local file
+  while IFS= read -r -d '' file; do
+    if [[ $file == *.png ]]; then
+      [ "$("$root/scripts/png-pixels.py" "$dir/linux/files/$file")" = \
+        "$("$root/scripts/png-pixels.py" "$dir/windows/files/$file")" ] || problems+=("$file")
+    else
+      cmp -s "$dir/linux/files/$file" "$dir/windows/files/$file" || problems+=("$file")
+    fi
+  done < <(cd "$dir/linux/files" && find . -type f -printf '%P\0')
+  cases=$((cases + 1))
+  if [ ${#problems[@]} -eq 0 ]; then
+    echo "ok   $name (status $(cat "$dir/linux/status"))"
+  else
+    failures=$((failures + 1))
+    echo "FAIL $name: ${problems[*]} differ from the Linux build's (see $dir)"
+  fi
+}
+
+echo "== piped runs under Wine, against the Linux build"
+mode=pipe
+compare no-icons bmpzarn no_icons ""
+compare one-icon bmpzarn one_icon ""
+compare twelve-icons bmpzarn twelve_icons ""
+compare thirteen-icons bmpzarn thirteen_icons ""
+compare refused-between-good bmpzarn refused_between "x"
+compare refused-at-end-of-input bmpzarn refused_between ""
+compare alias-names bmpzarn alias_names ""
+compare read-only-font-file bmpzarn read_only_font ""
+compare font-file-is-a-directory bmpzarn font_is_directory ""
+compare help bmpzarn one_icon "" --help
+compare bad-argument bmpzarn one_icon "" --frobnicate
+compare ended-runs-temporaries bmpzarn ended_runs_temporaries ""
+compare read-only-icons bmpzarn read_only_icons ""
+
+compare zarnfont-info zarnfont converted "" info
+compare zarnfont-info-damaged zarnfont damaged_font "" info
+compare zarnfont-info-missing zarnfont no_icons "" info
+compare zarnfont-info-folder zarnfont font_is_directory "" info
+compare zarnfont-check zarnfont converted "" check
+compare zarnfont-check-missing-folder zarnfont no_icons "" check nowhere
+compare zarnfont-check-not-a-folder zarnfont no_icons "" check notes.txt
+compare zarnfont-check-thirteen zarnfont thirteen_icons "" check
+compare zarnfont-check-aliases zarnfont alias_names "" check
+compare zarnfont-export zarnfont converted "" export --png sheet.png
+compare zarnfont-extract zarnfont converted_and_a_folder "" extract --into back
+# The round trip: the extracted icons, converted again by each side's own bmpzarn, give back
+# the font files they came from.
+for side in linux windows; do
+  from=$scratch/zarnfont-extract/$side/files
+  program=$root/build/bmpzarn
+  [ "$side" = windows ] && program="wine $root/build-windows/bmpzarn.exe"
+  status=0
+  (cd "$from/back" && $program </dev/null >/dev/null 2>&1) || status=$?
+  cases=$((cases + 1))
+  if [ "$status" -eq 0 ] && cmp -s "$from/ZarnBig.fnt" "$from/back/ZarnBig.fnt" &&
+    cmp -s "$from/ZarnSmal.fnt" "$from/back/ZarnSmal.fnt"; then
+    echo "ok   round-trip on $side"
+  else
+    failures=$((failures + 1))
+    echo "FAIL round-trip on $side: the extracted icons do not give the same font files ($from)"
+  fi
+done
+
+# Four runs in one folder at once: each must find its own temporary files held (no other run's
+# sweep takes them) and leave font files equal to a single Linux run's, and nothing else.
+concurrent=$scratch/concurrent-runs
+rm -rf "$concurrent"
+mkdir -p "$concurrent/linux" "$concurrent/windows"
+(cd "$concurrent/linux" && icons 12 && "$root/build/bmpzarn" </dev/null >/dev/null)
+(cd "$concurrent/windows" && icons 12)
+pids=()
+for k in 1 2 3 4; do
+  (cd "$concurrent/windows" &&
+    wine "$root/build-windows/bmpzarn.exe" </dev/null >"$concurrent/out$k" 2>&1) &
+  pids+=($!)
+done
+statuses=()
+for pid in "${pids[@]}"; do
+  status=0
+  wait "$pid" || status=$?
+  statuses+=("$status")
+done
+cases=$((cases + 1))
+if [ "${statuses[*]}" = "0 0 0 0" ] &&
+  [ "$(cd "$concurrent/linux" && ls -A)" = "$(cd "$concurrent/windows" && ls -A)" ] &&
+  cmp -s "$concurrent/linux/ZarnBig.fnt" "$concurrent/windows/ZarnBig.fnt" &&
+  cmp -s "$concurrent/linux/ZarnSmal.fnt" "$concurrent/windows/ZarnSmal.fnt"; then
+  echo "ok   four-runs-at-once"
+else
+  failures=$((failures + 1))
+  echo "FAIL four-runs-at-once: statuses ${statuses[*]}, or other files than one run's ($concurrent)"
+fi
+
+# Wine gives a program started on a terminal a console of its own: the canvas, console input
+# events and Ctrl-C take the Windows console path. The font files then hold what the canvas
+# showed, on both sides.
+echo "== at a console (Wine's on a pseudo-terminal), against the Linux build at a terminal"
+mode=console
+compare console-refused-then-key bmpzarn refused_between "x"
+compare console-ctrl-c-at-key-wait bmpzarn refused_between $'\x03'
+
+echo "skipped under Wine: closing the console window, resizing it and the console's own font" \
+  "need a real Windows console"
+echo "== $cases cases, $failures failed, in ${SECONDS} s"
+[ "$failures" -eq 0 ]

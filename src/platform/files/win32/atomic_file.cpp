@@ -1,0 +1,216 @@
+#include "platform/files/atomic_file.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "platform/files/host_errors.h"
+#include "platform/files/pending_file.h"
+#include "platform/files/stale_temporaries.h"
+#include "platform/files/win32/pending_lock.h"
+#include "platform/files/win32/stale_sweep.h"
+#include "platform/files/win32/wide_names.h"
+
+namespace zarn::platform {
+namespace {
+
+[[noreturn]] void RaiseHostFailure(HostOperation operation, DWORD hostError, const CallSite& site) {
+  Raise(ErrorForHostFailure(operation, static_cast<int>(hostError)), site);
+}
+
+// Another run's save may hold the name for a moment (its check, or its rename under way), as may
+// an indexer or a virus scanner: a refusal that may be such a hold is tried again, for up to
+// about a second. step returns false with the failure in GetLastError.
+template <typename Step>
+bool TryWhileHeld(Step step) {
+  constexpr int kTries = 50;
+  constexpr DWORD kPauseMs = 20;
+  for (int attempt = 1;; ++attempt) {
+    if (step()) {
+      return true;
+    }
+    const DWORD hostError = GetLastError();
+    if ((hostError != ERROR_ACCESS_DENIED && hostError != ERROR_SHARING_VIOLATION) ||
+        attempt == kTries) {
+      SetLastError(hostError);
+      return false;
+    }
+    Sleep(kPauseMs);
+  }
+}
+
+struct ReplacementPaths {
+  std::wstring target;     // absolute, so the control handler finds the temporary file too
+  std::wstring directory;  // "<directory>\"
+  std::string baseName;
+};
+
+ReplacementPaths PathsFor(std::string_view name, const CallSite& site) {
+  const std::wstring wideName = WideFromUtf8(name);
+  if (wideName.empty()) {
+    Raise(name.empty() ? ErrorNumber::PathFileAccessError : ErrorNumber::BadFileName, site);
+  }
+  ReplacementPaths paths;
+  const DWORD length = GetFullPathNameW(wideName.c_str(), 0, nullptr, nullptr);
+  if (length == 0) {
+    RaiseHostFailure(HostOperation::Open, GetLastError(), site);
+  }
+  paths.target.resize(length);
+  const DWORD written = GetFullPathNameW(wideName.c_str(), length, paths.target.data(), nullptr);
+  if (written == 0 || written >= length) {
+    RaiseHostFailure(HostOperation::Open, GetLastError(), site);
+  }
+  paths.target.resize(written);
+  const std::size_t slash = paths.target.find_last_of(L"\\/");
+  const std::wstring baseName =
+      slash == std::wstring::npos ? paths.target : paths.target.substr(slash + 1);
+  if (baseName.empty()) {  // "dir\": names no file
+    Raise(ErrorNumber::PathFileAccessError, site);
+  }
+  paths.directory = paths.target.substr(0, slash + 1);
+  paths.baseName = Utf8FromWide(baseName);
+  return paths;
+}
+
+// Refuses what may not be replaced: anything but a plain file (a directory, a link, a device),
+// a read-only file, and one the user may not write.
+void CheckReplaceableTarget(const std::wstring& target, const CallSite& site) {
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;
+  if (!TryWhileHeld([&] {
+        attributes = GetFileAttributesW(target.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES;
+      })) {
+    const DWORD hostError = GetLastError();
+    // A missing directory shows when the temporary file is created.
+    if (hostError == ERROR_FILE_NOT_FOUND || hostError == ERROR_PATH_NOT_FOUND) {
+      return;
+    }
+    RaiseHostFailure(HostOperation::Open, hostError, site);
+  }
+  constexpr DWORD kNotPlain =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+  if ((attributes & (kNotPlain | FILE_ATTRIBUTE_READONLY)) != 0) {
+    Raise(ErrorNumber::PathFileAccessError, site);
+  }
+  // The file's security may deny the write that the rename alone would not need.
+  HANDLE probe = INVALID_HANDLE_VALUE;
+  if (!TryWhileHeld([&] {
+        probe = CreateFileW(target.c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        return probe != INVALID_HANDLE_VALUE;
+      })) {
+    RaiseHostFailure(HostOperation::Open, GetLastError(), site);
+  }
+  CloseHandle(probe);
+}
+
+// The temporary file while it is written. Unless renamed, leaving the scope (an error on its way
+// to the report) closes and removes it.
+class PendingTemporary {
+ public:
+  PendingTemporary() = default;
+  PendingTemporary(const PendingTemporary&) = delete;
+  PendingTemporary& operator=(const PendingTemporary&) = delete;
+  ~PendingTemporary() {
+    if (handle_ != INVALID_HANDLE_VALUE) {
+      CloseHandle(handle_);
+    }
+    if (linked_) {
+      DeleteFileW(path_.c_str());
+      const PendingFileLock lock;
+      ClearPendingFile();
+    }
+  }
+
+  // FILE_SHARE_DELETE lets the control handler remove the file while it is still open here, and
+  // the rename move it; sharing nothing else keeps another run's sweep from taking it.
+  void Create(const ReplacementPaths& paths, const CallSite& site) {
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+      std::wstring path = paths.directory + WideFromUtf8(TemporaryNameFor(paths.baseName));
+      const PendingFileLock lock;
+      const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (handle != INVALID_HANDLE_VALUE) {
+        handle_ = handle;
+        path_ = std::move(path);
+        linked_ = true;
+        RegisterPendingPath(Utf8FromWide(path_));
+        return;
+      }
+      const DWORD hostError = GetLastError();
+      if (hostError != ERROR_FILE_EXISTS && hostError != ERROR_ALREADY_EXISTS) {
+        RaiseHostFailure(HostOperation::Create, hostError, site);
+      }
+    }
+    RaiseHostFailure(HostOperation::Create, ERROR_FILE_EXISTS, site);
+  }
+
+  // One write request; fewer bytes than asked is a full disk and is not retried.
+  void Write(std::span<const std::uint8_t> part, const CallSite& site) {
+    if (part.empty()) {
+      return;
+    }
+    DWORD written = 0;
+    if (!WriteFile(handle_, part.data(), static_cast<DWORD>(part.size()), &written, nullptr)) {
+      RaiseHostFailure(HostOperation::Write, GetLastError(), site);
+    }
+    if (written != part.size()) {
+      Raise(ErrorNumber::DiskFull, site);
+    }
+  }
+
+  // A flush the disk cannot complete is a failed write.
+  void Flush(const CallSite& site) {
+    if (!FlushFileBuffers(handle_)) {
+      RaiseHostFailure(HostOperation::Write, GetLastError(), site);
+    }
+  }
+
+  // One step: whoever opens the name sees the earlier file or the new one. The file stays open
+  // through the rename, so no sweep finds it unheld under its temporary name.
+  void RenameOverAndClose(const std::wstring& target, const CallSite& site) {
+    // The lock is taken for each try, so that a control event need not wait out the pauses.
+    if (!TryWhileHeld([&] {
+          const PendingFileLock lock;
+          if (!MoveFileExW(path_.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return false;
+          }
+          linked_ = false;
+          ClearPendingFile();
+          return true;
+        })) {
+      RaiseHostFailure(HostOperation::Create, GetLastError(), site);
+    }
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    if (!CloseHandle(handle)) {
+      RaiseHostFailure(HostOperation::Close, GetLastError(), site);
+    }
+  }
+
+ private:
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  std::wstring path_;
+  bool linked_ = false;
+};
+
+}  // namespace
+
+void ReplaceFileAtomically(std::string_view name,
+                           std::span<const std::span<const std::uint8_t>> parts,
+                           const CallSite& site) {
+  const ReplacementPaths paths = PathsFor(name, site);
+  CheckReplaceableTarget(paths.target, site);
+  RemoveEndedRunsTemporariesIn(paths.directory, paths.baseName);
+  PendingTemporary temporary;
+  temporary.Create(paths, site);
+  for (const std::span<const std::uint8_t> part : parts) {
+    temporary.Write(part, site);
+  }
+  temporary.Flush(site);
+  temporary.RenameOverAndClose(paths.target, site);
+}
+
+}  // namespace zarn::platform

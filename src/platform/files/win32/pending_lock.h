@@ -1,0 +1,23 @@
+// On Windows a console control event (Ctrl-C, a closed window) runs its handler on a thread of
+// its own, beside the save. The save holds this lock while it creates the temporary file and
+// registers it, and while it renames it and forgets it; the ending handler takes the lock for
+// good, so that no file appears or moves after it has removed the registered one.
+#pragma once
+
+#include <string_view>
+
+namespace zarn::platform {
+
+class PendingFileLock {
+ public:
+  PendingFileLock();
+  ~PendingFileLock();
+  PendingFileLock(const PendingFileLock&) = delete;
+  PendingFileLock& operator=(const PendingFileLock&) = delete;
+};
+
+// Windows's form of RegisterPendingFile: the save works with paths, so the absolute path of the
+// temporary file is recorded (up to the Unicode API's longest path). Called with the lock held.
+bool RegisterPendingPath(std::string_view absolutePath) noexcept;
+
+}  // namespace zarn::platform
