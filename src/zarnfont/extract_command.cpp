@@ -114,10 +114,16 @@ int RunExtract(const std::string& fontFile, const std::string& intoDirectory, bo
     const auto bytes = IconBmp(big->slots[k]);
     const std::span<const std::uint8_t> parts[] = {bytes};
     try {
-      platform::ReplaceFileAtomically(path, parts);
+      if (force) {
+        platform::ReplaceFileAtomically(path, parts);
+      } else {
+        // Also where another program makes the name after the check above.
+        platform::WriteNewFileAtomically(path, parts);
+      }
     } catch (const ZarnError& error) {
       Say(out);
-      Complain(path, ErrorText(error.number));
+      Complain(path, force || !platform::NameExists(path) ? std::string(ErrorText(error.number))
+                                                          : "exists already (--force replaces it)");
       return kExitProblem;
     }
     out += "slot " + std::to_string(k + 1) + ": " + path + "\n";

@@ -27,6 +27,7 @@
 #include "support/bmp_builder.h"
 #include "support/font_expectation.h"
 #include "support/process.h"
+#include "support/strace.h"
 #include "support/test_volume.h"
 
 namespace zarn {
@@ -37,8 +38,10 @@ using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 using testing::BmpzarnChild;
 using testing::ProcessOptions;
+using testing::StraceProgram;
 using testing::TemporaryFilesIn;
 using testing::TestVolume;
+using testing::UnderStrace;
 
 const std::vector<std::uint8_t> kEarlierBig(6967, 0x11);
 const std::vector<std::uint8_t> kEarlierSmall(3511, 0x22);
@@ -53,27 +56,6 @@ const EndingSignal kEndingSignals[] = {
     {"SIGQUIT", SIGQUIT}, {"SIGUSR1", SIGUSR1}, {"SIGUSR2", SIGUSR2}, {"SIGALRM", SIGALRM},
     {"SIGXCPU", SIGXCPU}, {"SIGPWR", SIGPWR},   {"SIGPROF", SIGPROF}, {"SIGRTMIN", SIGRTMIN},
 };
-
-std::string StraceProgram() {
-  for (const char* candidate : {"/usr/bin/strace", "/bin/strace"}) {
-    if (access(candidate, X_OK) == 0) {
-      return candidate;
-    }
-  }
-  return "";
-}
-
-// The program under strace, which makes the system calls named fail or wait as injection says.
-// The leak check does not work under ptrace.
-ProcessOptions UnderStrace(const std::string& strace, const std::string& calls,
-                           const std::string& injection) {
-  ProcessOptions setup;
-  setup.withoutLeakCheck = true;
-  const std::string trace = "trace=" + calls;
-  const std::string inject = "inject=" + calls + ":" + injection;
-  setup.wrapper = {strace, "-D", "-qq", "-o", "/dev/null", "-e", trace, "-e", inject};
-  return setup;
-}
 
 class SaveOnVolume : public ::testing::TestWithParam<testing::VolumeCase> {
  protected:
@@ -125,9 +107,7 @@ class SaveOnVolume : public ::testing::TestWithParam<testing::VolumeCase> {
   // Whether the child is in the flush of a save: in fsync, holding a file of the volume open
   // other than the icon (the temporary file, named or not).
   bool IsFlushing(pid_t pid) const {
-    std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
-    long number = -1;
-    if (!(call >> number) || number != SYS_fsync) {
+    if (!testing::IsInSystemCall(pid, SYS_fsync)) {
       return false;
     }
     const std::string fds = "/proc/" + std::to_string(pid) + "/fd";

@@ -1,8 +1,14 @@
 // zarnfont extract: the round trip through bmpzarn gives byte-identical fonts; existing files
 // are kept unless --force; a font bmpzarn could not have made is named.
+#include <sys/syscall.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "support/bmp_builder.h"
+#include "support/strace.h"
 #include "zarnfont/zarnfont_run.h"
 
 namespace zarn {
@@ -91,6 +97,40 @@ TEST(ZarnfontExtract, FilesAreNamedInSlotOrderAndKeptUnlessForced) {
   EXPECT_EQ(testing::ReadFile(dir / "ICON03.BMP"), (Bytes{'m', 'i', 'n', 'e'}));
   EXPECT_EQ(RunZarnfont(dir.path(), {"extract", "--force"}).exitStatus, 0);
   EXPECT_EQ(testing::ReadFile(dir / "ICON03.BMP").size(), 638u);
+}
+
+// The names are checked before the first file is written; one that another program makes while
+// the file for it is being written (its flush held up) is kept all the same.
+TEST(ZarnfontExtract, AFileMadeWhileItsIconIsWrittenIsKept) {
+  const std::string strace = testing::StraceProgram();
+  if (strace.empty()) {
+    GTEST_SKIP() << "strace is missing (Debian package strace)";
+  }
+  const TempDir dir;
+  testing::CopySamples(dir.path());
+  ASSERT_EQ(testing::RunBmpzarn(dir.path()).exitStatus, 0);
+  const TempDir into;
+  testing::ProcessOptions options =
+      testing::UnderStrace(strace, "fsync", "delay_enter=500000:when=1");
+  options.program = ZARNFONT_PATH;
+  options.arguments = {"extract", "--into", into.path().string()};
+  testing::BmpzarnChild child(dir.path(), options);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!testing::IsInSystemCall(child.pid(), SYS_fsync) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(testing::IsInSystemCall(child.pid(), SYS_fsync)) << "no flush of the first icon";
+  testing::WriteFile(into / "ICON01.BMP", {'m', 'i', 'n', 'e'});
+  EXPECT_EQ(child.Finish(), 1) << child.output();
+  EXPECT_EQ(child.errors(), "zarnfont: " + (into / "ICON01.BMP").string() +
+                                ": exists already (--force replaces it)\n");
+  EXPECT_EQ(testing::ReadFile(into / "ICON01.BMP"), (Bytes{'m', 'i', 'n', 'e'}));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(into.path())) {
+    left.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"ICON01.BMP"});  // no temporary file either
 }
 
 TEST(ZarnfontExtract, SaysWhereTheRoundTripCannotHold) {

@@ -124,6 +124,17 @@ std::optional<mode_t> CheckReplaceableTarget(int directory, const std::string& n
   return status.st_mode & 0777;
 }
 
+// Refuses a name that holds anything, even a dangling link.
+void CheckFreeName(int directory, const std::string& name, const CallSite& site) {
+  struct stat status {};
+  if (fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+    RaiseHostFailure(HostOperation::Create, EEXIST, site);
+  }
+  if (errno != ENOENT) {
+    RaiseHostFailure(HostOperation::Open, errno, site);
+  }
+}
+
 // The temporary file while it is written, locked for its whole life so that no other run takes
 // it for a leftover. Unless committed, leaving the scope (an error on its way to the report)
 // removes it: an unnamed one simply vanishes with its descriptor.
@@ -234,12 +245,16 @@ class PendingTemporary {
     }
   }
 
-  // Gives the file its name. False when an unnamed file cannot be linked here (no /proc), before
-  // anything changed on disk.
-  bool Commit(const CallSite& site) {
+  // Gives the file its name; with keepExisting, only while the name is free. False when an
+  // unnamed file cannot be linked here (no /proc), before anything changed on disk.
+  bool Commit(bool keepExisting, const CallSite& site) {
     const SignalsHeld held;
     if (!named_ && !Link(site)) {
       return false;
+    }
+    if (keepExisting) {
+      TakeFreeName(site);
+      return true;
     }
     if (renameat(directory_, name_.c_str(), directory_, target_.c_str()) != 0) {
       RaiseHostFailure(HostOperation::Create, errno, site);  // the destructor removes the link
@@ -250,6 +265,32 @@ class PendingTemporary {
   }
 
  private:
+  // A rename that fails where the name is taken; without one (some FUSE drivers), a second link,
+  // which fails as well, and the temporary name goes with the destructor. A filesystem with
+  // neither (FAT) leaves only a last look before the plain rename.
+  void TakeFreeName(const CallSite& site) {
+    if (renameat2(directory_, name_.c_str(), directory_, target_.c_str(), RENAME_NOREPLACE) == 0) {
+      named_ = false;
+      ClearPendingFile();
+      return;
+    }
+    if (errno != EINVAL && !IsUnsupported(errno)) {
+      RaiseHostFailure(HostOperation::Create, errno, site);
+    }
+    if (linkat(directory_, name_.c_str(), directory_, target_.c_str(), 0) == 0) {
+      return;
+    }
+    if (errno != EPERM && !IsUnsupported(errno)) {
+      RaiseHostFailure(HostOperation::Create, errno, site);
+    }
+    CheckFreeName(directory_, target_, site);
+    if (renameat(directory_, name_.c_str(), directory_, target_.c_str()) != 0) {
+      RaiseHostFailure(HostOperation::Create, errno, site);
+    }
+    named_ = false;
+    ClearPendingFile();
+  }
+
   bool LockAndCheckStillNamed() {
     while (flock(descriptor_, LOCK_EX) != 0) {
       if (errno != EINTR) {
@@ -301,6 +342,7 @@ struct SaveRequest {
   const std::string& target;
   std::span<const std::span<const std::uint8_t>> parts;
   std::optional<mode_t> earlierMode;
+  bool keepExisting;
 };
 
 // One attempt; false when the unnamed way turned out not to work here, with nothing left.
@@ -325,7 +367,24 @@ bool Save(const SaveRequest& request, bool unnamed, const CallSite& site) {
   temporary.Flush(site);
   // The rename is not flushed with a second fsync of the directory: a crash before it reaches
   // the disk leaves the earlier file, whole, which is all the replacement promises.
-  return temporary.Commit(site);
+  return temporary.Commit(request.keepExisting, site);
+}
+
+void SaveAtomically(std::string_view name, std::span<const std::span<const std::uint8_t>> parts,
+                    bool keepExisting, const CallSite& site) {
+  const SplitName split = Split(name, site);
+  const DirectoryHandle directory(split.directory, site);
+  std::optional<mode_t> earlierMode;
+  if (keepExisting) {
+    CheckFreeName(directory.descriptor(), split.base, site);
+  } else {
+    earlierMode = CheckReplaceableTarget(directory.descriptor(), split.base, site);
+  }
+  const SaveRequest request{directory.descriptor(), split.base, parts, earlierMode, keepExisting};
+  RemoveEndedRunsTemporaries(directory.descriptor(), split.base);
+  if (!Save(request, true, site)) {
+    Save(request, false, site);
+  }
 }
 
 }  // namespace
@@ -333,14 +392,13 @@ bool Save(const SaveRequest& request, bool unnamed, const CallSite& site) {
 void ReplaceFileAtomically(std::string_view name,
                            std::span<const std::span<const std::uint8_t>> parts,
                            const CallSite& site) {
-  const SplitName split = Split(name, site);
-  const DirectoryHandle directory(split.directory, site);
-  const SaveRequest request{directory.descriptor(), split.base, parts,
-                            CheckReplaceableTarget(directory.descriptor(), split.base, site)};
-  RemoveEndedRunsTemporaries(directory.descriptor(), split.base);
-  if (!Save(request, true, site)) {
-    Save(request, false, site);
-  }
+  SaveAtomically(name, parts, false, site);
+}
+
+void WriteNewFileAtomically(std::string_view name,
+                            std::span<const std::span<const std::uint8_t>> parts,
+                            const CallSite& site) {
+  SaveAtomically(name, parts, true, site);
 }
 
 }  // namespace zarn::platform

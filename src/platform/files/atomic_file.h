@@ -30,4 +30,11 @@ void ReplaceFileAtomically(std::string_view name,
                            std::span<const std::span<const std::uint8_t>> parts,
                            const CallSite& site = CallSite::current());
 
+// As ReplaceFileAtomically, but never in the place of anything name holds: "Path/File access
+// error" when name exists (a file, a link, anything), before anything is written, and also when
+// another program makes it between that check and the moment the new file takes the name.
+void WriteNewFileAtomically(std::string_view name,
+                            std::span<const std::span<const std::uint8_t>> parts,
+                            const CallSite& site = CallSite::current());
+
 }  // namespace zarn::platform

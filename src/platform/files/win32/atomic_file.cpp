@@ -105,6 +105,17 @@ void CheckReplaceableTarget(const std::wstring& target, const CallSite& site) {
   CloseHandle(probe);
 }
 
+// Refuses a name that holds anything.
+void CheckFreeName(const std::wstring& target, const CallSite& site) {
+  if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    RaiseHostFailure(HostOperation::Create, ERROR_FILE_EXISTS, site);
+  }
+  const DWORD hostError = GetLastError();
+  if (hostError != ERROR_FILE_NOT_FOUND && hostError != ERROR_PATH_NOT_FOUND) {
+    RaiseHostFailure(HostOperation::Open, hostError, site);
+  }
+}
+
 // The temporary file while it is written. Unless renamed, leaving the scope (an error on its way
 // to the report) closes and removes it.
 class PendingTemporary {
@@ -169,12 +180,14 @@ class PendingTemporary {
 
   // One step: whoever opens the name sees the earlier file or the new one. The file stays open
   // through the rename, so no sweep finds it unheld under its temporary name.
-  void RenameOverAndClose(const std::wstring& target, const CallSite& site) {
+  // Without replaceExisting the move fails where the name is taken.
+  void RenameOverAndClose(const std::wstring& target, bool replaceExisting, const CallSite& site) {
+    const DWORD flags =
+        MOVEFILE_WRITE_THROUGH | (replaceExisting ? MOVEFILE_REPLACE_EXISTING : DWORD{0});
     // The lock is taken for each try, so that a control event need not wait out the pauses.
     if (!TryWhileHeld([&] {
           const PendingFileLock lock;
-          if (!MoveFileExW(path_.c_str(), target.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+          if (!MoveFileExW(path_.c_str(), target.c_str(), flags)) {
             return false;
           }
           linked_ = false;
@@ -196,13 +209,14 @@ class PendingTemporary {
   bool linked_ = false;
 };
 
-}  // namespace
-
-void ReplaceFileAtomically(std::string_view name,
-                           std::span<const std::span<const std::uint8_t>> parts,
-                           const CallSite& site) {
+void SaveAtomically(std::string_view name, std::span<const std::span<const std::uint8_t>> parts,
+                    bool keepExisting, const CallSite& site) {
   const ReplacementPaths paths = PathsFor(name, site);
-  CheckReplaceableTarget(paths.target, site);
+  if (keepExisting) {
+    CheckFreeName(paths.target, site);
+  } else {
+    CheckReplaceableTarget(paths.target, site);
+  }
   RemoveEndedRunsTemporariesIn(paths.directory, paths.baseName);
   PendingTemporary temporary;
   temporary.Create(paths, site);
@@ -210,7 +224,21 @@ void ReplaceFileAtomically(std::string_view name,
     temporary.Write(part, site);
   }
   temporary.Flush(site);
-  temporary.RenameOverAndClose(paths.target, site);
+  temporary.RenameOverAndClose(paths.target, !keepExisting, site);
+}
+
+}  // namespace
+
+void ReplaceFileAtomically(std::string_view name,
+                           std::span<const std::span<const std::uint8_t>> parts,
+                           const CallSite& site) {
+  SaveAtomically(name, parts, false, site);
+}
+
+void WriteNewFileAtomically(std::string_view name,
+                            std::span<const std::span<const std::uint8_t>> parts,
+                            const CallSite& site) {
+  SaveAtomically(name, parts, true, site);
 }
 
 }  // namespace zarn::platform
