@@ -5,6 +5,7 @@
 #include <string>
 
 #include "conversion/bitmap_loader.h"
+#include "fileio/dos_text.h"
 #include "screen/blocks.h"
 #include "screen/canvas.h"
 
@@ -36,8 +37,7 @@ void CaptureIcon(Screen& screen, ConversionTables& tables, std::int16_t slot) {
 
 // Noted before the icon is loaded, so that a run that fails on it still names it.
 IconAccount& NoteIcon(RunAccount& account, const DosDirectory& directory, const IconName& name) {
-  std::string dosName(AsText(name));
-  dosName.erase(dosName.find_last_not_of(' ') + 1);
+  std::string dosName(WithoutTrailingBlanks(AsText(name)));
   std::string hostName = HostNameFor(directory, dosName).value_or(std::string());
   return account.icons.emplace_back(IconAccount{std::move(dosName), std::move(hostName), {}});
 }

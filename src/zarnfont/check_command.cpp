@@ -9,6 +9,7 @@
 
 #include "conversion/icon_discovery.h"
 #include "fileio/dos_path.h"
+#include "fileio/dos_text.h"
 #include "fontfile/icon_tables.h"
 #include "platform/files/read_only_file.h"
 #include "zarnfont/font_input.h"
@@ -87,11 +88,6 @@ std::string IconLine(std::size_t slot, const IconReport& report) {
   return prefix + report.hostName + ": " + report.verdict + "\n";
 }
 
-std::string Trimmed(std::string_view name12) {
-  const std::size_t end = name12.find_last_not_of(' ');
-  return std::string(name12.substr(0, end == std::string_view::npos ? 0 : end + 1));
-}
-
 }  // namespace
 
 std::vector<IconReport> JudgeIcons(const IconNameList& names, std::int16_t count,
@@ -100,7 +96,7 @@ std::vector<IconReport> JudgeIcons(const IconNameList& names, std::int16_t count
   bool ended = false;
   for (std::int16_t i = 0; i < count; ++i) {
     const std::string_view name12 = AsText(names[static_cast<std::size_t>(i)]);
-    const std::string dosName = Trimmed(name12);
+    const std::string dosName(WithoutTrailingBlanks(name12));
     const std::string hostName = HostPathFor(MakeFullDosPath(name12), directory);
     IconReport report = JudgeIcon(dosName, hostName);
     if (ended) {
