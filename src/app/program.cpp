@@ -6,11 +6,11 @@
 #include <string>
 
 #include "app/fatal_report.h"
-#include "app/printable_text.h"
 #include "app/run_account_text.h"
 #include "conversion/conversion_run.h"
 #include "errors/error.h"
 #include "fileio/byte_file.h"
+#include "fileio/printable_text.h"
 #include "platform/files/current_directory_name.h"
 #include "platform/process/console_factory.h"
 #include "platform/process/memory_reserve.h"

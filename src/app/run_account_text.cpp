@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "app/printable_text.h"
 #include "conversion/conversion_run.h"
+#include "fileio/printable_text.h"
 #include "fontfile/icon_tables.h"
 
 namespace zarn {

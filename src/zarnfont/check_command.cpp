@@ -10,6 +10,7 @@
 #include "conversion/icon_discovery.h"
 #include "fileio/dos_path.h"
 #include "fileio/dos_text.h"
+#include "fileio/printable_text.h"
 #include "fontfile/icon_tables.h"
 #include "platform/files/read_only_file.h"
 #include "zarnfont/font_input.h"
@@ -85,7 +86,7 @@ IconReport JudgeIcon(const std::string& dosName, const std::string& hostName) {
 std::string IconLine(std::size_t slot, const IconReport& report) {
   char prefix[64];
   std::snprintf(prefix, sizeof prefix, "%2zu  %-12s  ", slot, report.dosName.c_str());
-  return prefix + report.hostName + ": " + report.verdict + "\n";
+  return prefix + PrintableText(report.hostName) + ": " + report.verdict + "\n";
 }
 
 }  // namespace
@@ -147,16 +148,18 @@ int RunCheck(const std::string& directoryName) {
   std::size_t warnings = 0;
   for (const IconReport& report : reports) {
     for (const std::string& warning : report.warnings) {
-      out += "warning: " + report.hostName + ": " + warning + "\n";
+      out += "warning: " + PrintableText(report.hostName) + ": " + warning + "\n";
       ++warnings;
     }
   }
   if (count > kIconSlots) {
     std::string text = "warning: more than twelve icons (" + std::to_string(count) +
-                       "): " + reports[kIconSlots].hostName + " ends the run with \"" +
+                       "): " + PrintableText(reports[kIconSlots].hostName) +
+                       " ends the run with \"" +
                        std::string(ErrorText(ErrorNumber::IllegalFunctionCall)) + "\"";
     for (std::size_t i = kIconSlots + 1; i < reports.size(); ++i) {
-      text += (i == kIconSlots + 1 ? ", never reaching " : ", ") + reports[i].hostName;
+      text +=
+          (i == kIconSlots + 1 ? ", never reaching " : ", ") + PrintableText(reports[i].hostName);
     }
     out += text + "; no font file will be written\n";
     ++warnings;

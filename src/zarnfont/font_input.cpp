@@ -1,5 +1,6 @@
 #include "zarnfont/font_input.h"
 
+#include "fileio/printable_text.h"
 #include "platform/files/read_only_file.h"
 #include "platform/streams/standard_streams.h"
 
@@ -14,7 +15,7 @@ void Complain(std::string_view problem) {
 }
 
 void Complain(std::string_view name, std::string_view problem) {
-  Complain(std::string(name) + ": " + std::string(problem));
+  Complain(PrintableText(name) + ": " + std::string(problem));
 }
 
 std::unique_ptr<FontFile> LoadFontFile(const std::string& path) {

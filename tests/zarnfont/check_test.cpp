@@ -133,6 +133,16 @@ TEST(ZarnfontCheck, SamplesInSlotOrderWithDosNamesAndNoWarning) {
             "ZarnSmal.fnt");
 }
 
+// A file name is outside input: it never reaches the user's terminal as a control sequence.
+TEST(ZarnfontCheck, NamesWithControlCharactersAreShownSafely) {
+  const TempDir dir;
+  testing::WriteFile(dir / "evil\x1b[2J.bmp", Icon());
+  const auto result = RunZarnfont(dir.path(), {"check"});
+  EXPECT_EQ(result.standardOutput.find('\x1b'), std::string::npos) << result.standardOutput;
+  EXPECT_NE(result.standardOutput.find("evil\\x1B[2J.bmp: converted"), std::string::npos)
+      << result.standardOutput;
+}
+
 TEST(ZarnfontCheck, MoreThanTwelveEndsAtTheThirteenth) {
   const TempDir dir;
   for (int i = 0; i < 13; ++i) {

@@ -1,4 +1,4 @@
-#include "app/printable_text.h"
+#include "fileio/printable_text.h"
 
 #include <cstdint>
 
