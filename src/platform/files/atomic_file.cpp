@@ -88,22 +88,44 @@ std::size_t TotalBytes(std::span<const std::span<const std::uint8_t>> parts) {
   return total;
 }
 
-// Whether the open file holds exactly the parts' bytes, and nothing after them.
+// Whether the open file holds exactly the parts' bytes, and nothing after them: a font file is
+// one read, and one byte more asked for shows a longer file.
 bool HoldsExactly(int descriptor, std::span<const std::span<const std::uint8_t>> parts) {
-  std::uint8_t buffer[4096];
-  off_t at = 0;
-  for (const std::span<const std::uint8_t> part : parts) {
-    for (std::size_t done = 0; done < part.size();) {
-      const std::size_t want = std::min(sizeof buffer, part.size() - done);
-      const ssize_t got = pread(descriptor, buffer, want, at);
-      if (got <= 0 || std::memcmp(buffer, part.data() + done, static_cast<std::size_t>(got)) != 0) {
+  std::uint8_t buffer[8192];
+  const std::size_t total = TotalBytes(parts);
+  std::size_t part = 0;
+  std::size_t inPart = 0;
+  for (std::size_t at = 0; at <= total;) {
+    const std::size_t want = std::min(sizeof buffer, total + 1 - at);
+    const ssize_t got = pread(descriptor, buffer, want, static_cast<off_t>(at));
+    if (got < 0) {
+      return false;
+    }
+    if (got == 0) {
+      return at == total;
+    }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(got);) {
+      while (part < parts.size() && inPart == parts[part].size()) {
+        ++part;
+        inPart = 0;
+      }
+      if (part == parts.size()) {
+        return false;  // longer than the new content
+      }
+      const std::size_t run =
+          std::min(static_cast<std::size_t>(got) - i, parts[part].size() - inPart);
+      if (std::memcmp(buffer + i, parts[part].data() + inPart, run) != 0) {
         return false;
       }
-      done += static_cast<std::size_t>(got);
-      at += got;
+      i += run;
+      inPart += run;
+    }
+    at += static_cast<std::size_t>(got);
+    if (static_cast<std::size_t>(got) < want) {
+      return at == total;  // a short read of a regular file is its end
     }
   }
-  return pread(descriptor, buffer, 1, at) == 0;
+  return false;
 }
 
 // One file of a save: its name, what its name holds now, and the temporary file that takes it.
