@@ -210,6 +210,33 @@ TEST_P(SaveOnVolume, SignalDuringTheFlushLeavesNoTemporaryFile) {
   }
 }
 
+// SIGKILL while the first flush is held up: where the filesystem has unnamed files (O_TMPFILE)
+// nothing is left at all, not even for a next run to remove (which takes only its own user's
+// files); elsewhere the next run removes what is left.
+TEST_P(SaveOnVolume, SigkillDuringTheFlushLeavesNothingWhereFilesMayBeUnnamed) {
+  const std::string strace = StraceProgram();
+  if (strace.empty()) {
+    GTEST_SKIP() << "strace is missing (Debian package strace)";
+  }
+  PutEarlierFiles();
+  const ProcessOptions setup = UnderStrace(strace, "fsync", "delay_enter=500000");
+  BmpzarnChild child(dir(), setup);
+  const auto deadline = steady_clock::now() + std::chrono::seconds(10);
+  while (!IsFlushing(child.pid()) && steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(2));
+  }
+  ASSERT_TRUE(IsFlushing(child.pid())) << "the run never reached the flush of its first save";
+  kill(child.pid(), SIGKILL);
+  EXPECT_EQ(child.Finish(), 128 + SIGKILL);
+  const bool unnamed = GetParam().kind == testing::VolumeKind::TemporaryDirectory ||
+                       GetParam().kind == testing::VolumeKind::Tmpfs;
+  EXPECT_EQ(TemporaryFilesIn(dir()).empty(), unnamed);
+  EXPECT_EQ(testing::ReadFile(dir() / "ZarnBig.fnt"), kEarlierBig);
+  EXPECT_EQ(testing::ReadFile(dir() / "ZarnSmal.fnt"), kEarlierSmall);
+  ASSERT_EQ(testing::RunBmpzarn(dir()).exitStatus, 0);
+  EXPECT_EQ(TemporaryFilesIn(dir()), std::vector<std::string>{});
+}
+
 // Another run's temporary file is kept while that run goes on (it holds the lock); one whose run
 // has ended is removed. Only files provably a save's are taken: of the name form, no larger than
 // the font, this user's. Others' hidden backups, and names that only look alike, are kept.

@@ -31,7 +31,9 @@ struct FileToSave {
 //
 // The temporary file has no name while it is written where the filesystem allows that (Linux
 // O_TMPFILE), and is linked as ".bmpzarn~<name>~XXXXXX.tmp" just before the rename; elsewhere
-// it is created under that name. Either way it stays locked while the run goes on. A save
+// it is created under that name. The unnamed way is kept because a run killed while it writes
+// then leaves nothing at all, where a named file would wait for a later run of the same user
+// (the sweep takes no one else's). Either way it stays locked while the run goes on. A save
 // removes the temporary files that ended runs left for its names, and only those: the name has
 // that form, the file is a regular file of this user, no longer than the new content, and no
 // run holds its lock. listedNames, when given, is the directory's listing made earlier in the
