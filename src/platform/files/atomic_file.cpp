@@ -418,7 +418,6 @@ void RemoveEveryEndedRunsTemporaries(std::span<SaveTarget> targets,
 bool SaveChanged(std::span<SaveTarget> targets, bool unnamed, bool keepExisting,
                  const CallSite& site) {
   std::vector<std::unique_ptr<PendingTemporary>> temporaries;
-  std::vector<SaveTarget*> saved;
   for (SaveTarget& target : targets) {
     if (target.unchanged) {
       continue;
@@ -444,7 +443,6 @@ bool SaveChanged(std::span<SaveTarget> targets, bool unnamed, bool keepExisting,
     }
     temporary->StartWriteback();
     temporaries.push_back(std::move(temporary));
-    saved.push_back(&target);
   }
   for (const auto& temporary : temporaries) {
     temporary->Flush(site);

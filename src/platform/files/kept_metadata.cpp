@@ -23,9 +23,9 @@ bool IsNotHereOrNotAllowed(int hostError) {
   Raise(ErrorForHostFailure(HostOperation::Close, hostError), site);
 }
 
-void KeepOwner(const struct stat& earlier, int target, const CallSite& site) {
-  struct stat now {};
-  if (fstat(target, &now) == 0 && now.st_uid == earlier.st_uid && now.st_gid == earlier.st_gid) {
+void KeepOwner(const struct stat& earlier, const struct stat& now, int target,
+               const CallSite& site) {
+  if (now.st_uid == earlier.st_uid && now.st_gid == earlier.st_gid) {
     return;
   }
   if (fchown(target, earlier.st_uid, earlier.st_gid) == 0) {
@@ -41,10 +41,10 @@ void KeepOwner(const struct stat& earlier, int target, const CallSite& site) {
   }
 }
 
-// Only when the bits differ, and a filesystem without modes keeps what it shows.
-void KeepMode(mode_t mode, int target, const CallSite& site) {
-  struct stat now {};
-  if (fstat(target, &now) == 0 && (now.st_mode & 07777) == mode) {
+// Only when the bits differ, and a filesystem without modes keeps what it shows. A change of
+// owner clears no bit here: the new file has none but the read and write bits.
+void KeepMode(mode_t mode, const struct stat& now, int target, const CallSite& site) {
+  if ((now.st_mode & 07777) == mode) {
     return;
   }
   if (fchmod(target, mode) != 0 && !IsNotHereOrNotAllowed(errno)) {
@@ -62,8 +62,9 @@ template <typename Get>
 bool ReadSized(std::vector<char>& into, Get get) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     const ssize_t size = get(nullptr, 0);
-    if (size < 0) {
-      return false;
+    if (size <= 0) {
+      into.clear();
+      return size == 0;
     }
     into.resize(static_cast<std::size_t>(size));
     const ssize_t got = get(into.data(), into.size());
@@ -105,10 +106,14 @@ void KeepAttributes(const EarlierFile& earlier, int target, const CallSite& site
 }  // namespace
 
 void KeepMetadata(const EarlierFile& earlier, int target, const CallSite& site) {
-  // The owner first: a change of owner may clear mode bits. The ACL last: it sets the group
+  // The owner first, then the mode. The ACL last: it sets the group
   // bits to its mask, as the earlier file has them.
-  KeepOwner(earlier.status, target, site);
-  KeepMode(earlier.status.st_mode & 0777, target, site);
+  struct stat now {};
+  if (fstat(target, &now) != 0) {
+    RaiseCompletionFailure(errno, site);
+  }
+  KeepOwner(earlier.status, now, target, site);
+  KeepMode(earlier.status.st_mode & 0777, now, target, site);
   KeepAttributes(earlier, target, site);
 }
 
