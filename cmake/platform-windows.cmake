@@ -9,6 +9,7 @@ zarn_module(platform_files
           platform/files/win32/directory.cpp platform/files/win32/host_errors.cpp
           platform/files/win32/host_file.cpp platform/files/win32/pending_file.cpp
           platform/files/win32/read_only_file.cpp platform/files/win32/stale_temporaries.cpp
+          platform/files/win32/listed_entry.cpp
           platform/files/win32/wide_names.cpp
   LINKS zarn_errors)
 zarn_module(platform_streams

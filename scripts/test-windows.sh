@@ -28,6 +28,11 @@ for program in "${programs[@]}"; do
     exit 1
   fi
 done
+# The COM library is loaded by the PNG export itself: linked, it would be loaded by every command.
+if x86_64-w64-mingw32-objdump -p build-windows/zarnfont.exe | grep -i 'DLL Name: ole32' >/dev/null; then
+  echo "FAIL: zarnfont.exe loads ole32.dll at start-up; only its export needs it" >&2
+  exit 1
+fi
 for program in "${programs[@]}"; do
   [ -x "build/$program" ] || scripts/build.sh default >/dev/null
 done
@@ -103,6 +108,14 @@ converted() { # font files of the Linux build's making, with the icons they came
 converted_and_a_folder() {
   converted
   mkdir back
+}
+# Names that Windows reads as a device or a drive unless opened by their full path, and ones
+# that Wine shows as they are though no Windows path can name them. Each is an icon of the folder.
+odd_names=(CON.bmp NUL.BMP aux.bmp 'CONIN$.bmp' 'c:d.bmp' 'k\l.bmp' 'a*b.bmp')
+odd_name=
+odd_named_icon() {
+  cp "$samples/smile.bmp" "$odd_name"
+  cp "$samples/cross.bmp" b.bmp
 }
 damaged_font() {
   converted
@@ -181,6 +194,22 @@ compare help bmpzarn one_icon "" --help
 compare bad-argument bmpzarn one_icon "" --frobnicate
 compare ended-runs-temporaries bmpzarn ended_runs_temporaries ""
 compare read-only-icons bmpzarn read_only_icons ""
+
+# "c:d.bmp" read as "d.bmp on drive C" once made C:\d.bmp outside the folder.
+drive_c_icon=$WINEPREFIX/drive_c/d.bmp
+rm -f "$drive_c_icon"
+for odd_name in "${odd_names[@]}"; do
+  label=${odd_name//[^A-Za-z0-9.]/_}
+  compare "odd-name-$label" bmpzarn odd_named_icon ""
+  compare "zarnfont-check-odd-name-$label" zarnfont odd_named_icon "" check
+done
+cases=$((cases + 1))
+if [ -e "$drive_c_icon" ]; then
+  failures=$((failures + 1))
+  echo "FAIL nothing-made-outside-the-folder: $drive_c_icon was made"
+else
+  echo "ok   nothing-made-outside-the-folder"
+fi
 
 compare zarnfont-info zarnfont converted "" info
 compare zarnfont-info-damaged zarnfont damaged_font "" info
