@@ -272,11 +272,38 @@ fi
 
 # Wine gives a program started on a terminal a console of its own: the canvas, console input
 # events and Ctrl-C take the Windows console path. The font files then hold what the canvas
-# showed, on both sides.
+# showed, on both sides. A console of its own is also what Explorer gives a double-clicked
+# program, whose window closes with it: the Windows run ends with "Press any key to close this
+# window" and waits, so its side takes one key more than the Linux side (which never asks).
 echo "== at a console (Wine's on a pseudo-terminal), against the Linux build at a terminal"
 mode=console
-compare console-refused-then-key bmpzarn refused_between "x"
+hold_prompt="Press any key to close this window"
+compare console-refused-then-key bmpzarn refused_between "xy"
 compare console-ctrl-c-at-key-wait bmpzarn refused_between $'\x03'
+compare console-own-window-held-open bmpzarn one_icon "y"
+held=$scratch/console-own-window-held-open
+cases=$((cases + 1))
+if grep -aq "$hold_prompt" "$held/windows/stdout" && ! grep -aq "$hold_prompt" "$held/linux/stdout"
+then
+  echo "ok   console-own-window-prompt"
+else
+  failures=$((failures + 1))
+  echo "FAIL console-own-window-prompt: the Windows run did not ask, or Linux did ($held)"
+fi
+# Started from cmd, the console is the shell's and stays: no prompt, no wait.
+shared=$scratch/console-shared-with-cmd
+rm -rf "$shared"
+mkdir -p "$shared/files"
+(cd "$shared/files" && one_icon)
+(mode=console run_side "$shared" "" wine cmd /c "Z:${root//\//\\}\\build-windows\\bmpzarn.exe")
+cases=$((cases + 1))
+if [ "$(cat "$shared/status")" = 0 ] && ! grep -aq "$hold_prompt" "$shared/stdout" &&
+  [ -f "$shared/files/ZarnBig.fnt" ]; then
+  echo "ok   console-shared-with-cmd-not-held"
+else
+  failures=$((failures + 1))
+  echo "FAIL console-shared-with-cmd-not-held: status $(cat "$shared/status"), or it asked ($shared)"
+fi
 
 echo "skipped under Wine: closing the console window, resizing it and the console's own font" \
   "need a real Windows console"
