@@ -84,7 +84,13 @@ FileHead ReadListedFileHead(const std::string& relativePath, std::size_t limitBy
   if (widePath.empty()) {
     return Refusal(HostOperation::Open, ERROR_INVALID_NAME);
   }
-  return HeadOf(OpenListedEntry(widePath, GENERIC_READ, FILE_FLAG_BACKUP_SEMANTICS), limitBytes);
+  FileHead head =
+      HeadOf(OpenListedEntry(widePath, GENERIC_READ, FILE_FLAG_BACKUP_SEMANTICS), limitBytes);
+  // The converter's open cannot make a missing file of a name no path carries: it refuses it.
+  if (head.outcome == FileHeadOutcome::Missing && FullPathOfListedName(widePath).empty()) {
+    return Refusal(HostOperation::Create, ERROR_INVALID_NAME);
+  }
+  return head;
 }
 
 bool NameExists(const std::string& path) {
