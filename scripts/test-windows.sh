@@ -117,6 +117,10 @@ odd_named_icon() {
   cp "$samples/smile.bmp" "$odd_name"
   cp "$samples/cross.bmp" b.bmp
 }
+device_named_font() { # a user's path with a device name is a file of the folder too
+  converted
+  cp ZarnBig.fnt CON.fnt
+}
 damaged_font() {
   converted
   head -c 1000 ZarnBig.fnt >short && mv short ZarnBig.fnt
@@ -221,6 +225,8 @@ compare zarnfont-check-not-a-folder zarnfont no_icons "" check notes.txt
 compare zarnfont-check-thirteen zarnfont thirteen_icons "" check
 compare zarnfont-check-aliases zarnfont alias_names "" check
 compare zarnfont-export zarnfont converted "" export --png sheet.png
+compare zarnfont-info-device-named zarnfont device_named_font "" info CON.fnt
+compare zarnfont-export-device-named zarnfont converted "" export --png NUL.png
 compare zarnfont-extract zarnfont converted_and_a_folder "" extract --into back
 # The round trip: the extracted icons, converted again by each side's own bmpzarn, give back
 # the font files they came from.
