@@ -281,6 +281,8 @@ fi
 # showed, on both sides. A console of its own is also what Explorer gives a double-clicked
 # program, whose window closes with it: the Windows run ends with "Press any key to close this
 # window" and waits, so its side takes one key more than the Linux side (which never asks).
+# (`wine start` and `wineconsole` give a new console too, but here, without a display, one whose
+# standard handles are no console, so the pseudo-terminal is the case.)
 echo "== at a console (Wine's on a pseudo-terminal), against the Linux build at a terminal"
 mode=console
 hold_prompt="Press any key to close this window"

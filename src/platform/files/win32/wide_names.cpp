@@ -28,17 +28,8 @@ std::wstring Prefixed(std::wstring absolute) {
 }
 
 std::wstring CurrentDirectory() {
-  const DWORD length = GetCurrentDirectoryW(0, nullptr);
-  if (length == 0) {
-    return {};
-  }
-  std::wstring name(length, L'\0');
-  const DWORD written = GetCurrentDirectoryW(length, name.data());
-  if (written == 0 || written >= length) {
-    return {};
-  }
-  name.resize(written);
-  return Prefixed(std::move(name));
+  std::wstring name = CurrentDirectoryPath();
+  return name.empty() ? name : Prefixed(std::move(name));
 }
 
 // The current directory of another drive, as "X:" alone names it (no device name is involved).
@@ -138,6 +129,20 @@ std::string Utf8FromWide(std::wstring_view wide) {
   std::string utf8(static_cast<std::size_t>(length), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
   return utf8;
+}
+
+std::wstring CurrentDirectoryPath() {
+  const DWORD length = GetCurrentDirectoryW(0, nullptr);
+  if (length == 0) {
+    return {};
+  }
+  std::wstring name(length, L'\0');
+  const DWORD written = GetCurrentDirectoryW(length, name.data());
+  if (written == 0 || written >= length) {
+    return {};  // changed meanwhile
+  }
+  name.resize(written);
+  return name;
 }
 
 std::wstring FullPathOfUserPath(std::string_view path) {

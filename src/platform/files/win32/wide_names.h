@@ -13,6 +13,10 @@ std::wstring WideFromUtf8(std::string_view utf8);
 // Windows names may hold lone surrogates; they become U+FFFD, as no such file can be named back.
 std::string Utf8FromWide(std::wstring_view wide);
 
+// The current directory as the host names it ("C:\dir", "\\server\share\dir"); empty when it
+// cannot be had.
+std::wstring CurrentDirectoryPath();
+
 // The "\\?\" full path of a path a user gave: a drive, a share or a leading separator mean what
 // they mean on Windows, and "." and ".." are resolved here, but nothing else is read into the
 // name, so that CON.bmp or NUL is a file of the folder rather than a device. Empty when the path
