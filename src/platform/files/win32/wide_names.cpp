@@ -155,7 +155,7 @@ std::wstring FullPathOfUserPath(std::string_view path) {
     return wide;  // the host's own forms, given on purpose
   }
   if (name.size() >= 2 && IsSeparator(name[0]) && IsSeparator(name[1])) {
-    // "\\server\share\rest": the share is the root.
+    // "\\server\share\rest" is "\\?\UNC\server\share\rest".
     return Joined(std::wstring(kLongPrefix) + L"UNC", name.substr(1), IsSeparator);
   }
   if (name.size() >= 2 && IsDriveLetter(name[0]) && name[1] == L':') {
