@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fileio/printable_text.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/read_only_file.h"
 #include "zarnfont/font_input.h"
@@ -40,7 +41,8 @@ std::string Inside(const std::string& directory, const std::string& name) {
   return directory.back() == '/' ? directory + name : directory + "/" + name;
 }
 
-// Where bmpzarn over the extracted files would not give back the same two fonts.
+// Where bmpzarn over the extracted files would not give back the same two fonts. The names come
+// as they are shown.
 std::vector<std::string> RoundTripNotes(const std::string& fontFile, const FontFile& big,
                                         const FontFile* small, const std::string& smallName) {
   std::vector<std::string> notes;
@@ -154,16 +156,16 @@ int RunExtract(const std::string& fontFile, const std::string& intoDirectory, bo
   }
   std::string out;
   for (std::size_t i = 0; i < slots.size(); ++i) {
-    out += "slot " + std::to_string(slots[i] + 1) + ": " + paths[i] + "\n";
+    out += "slot " + std::to_string(slots[i] + 1) + ": " + PrintableText(paths[i]) + "\n";
   }
   if (slots.empty()) {
-    out += fontFile + ": every slot is empty, nothing to extract\n";
+    out += PrintableText(fontFile) + ": every slot is empty, nothing to extract\n";
   }
-  for (const std::string& note : RoundTripNotes(fontFile, *big, small.get(), smallName)) {
+  for (const std::string& note :
+       RoundTripNotes(PrintableText(fontFile), *big, small.get(), PrintableText(smallName))) {
     out += "note: " + note + "\n";
   }
-  Say(out);
-  return kExitOk;
+  return Say(out) ? kExitOk : kExitProblem;
 }
 
 }  // namespace zarn::zarnfont
