@@ -28,6 +28,7 @@
 #include "support/bmp_builder.h"
 #include "support/font_expectation.h"
 #include "support/process.h"
+#include "support/report_line.h"
 #include "support/strace.h"
 #include "support/test_volume.h"
 
@@ -343,6 +344,38 @@ TEST(SaveOfAVanishingFile, GoesOnAsIfThereWereNoEarlierFile) {
                                     testing::ExpectedBigFont(slots), 580),
             "");
   EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
+}
+
+// The renames fail (strace makes them): at the first, both earlier files stay; at the second,
+// the one window left, the big file is the new one and the small the earlier. Either is
+// reported as the failure table says, and no temporary file is left.
+TEST(SaveOfThePair, ARenameThatFailsLeavesThePairOrOnlyTheBigFileNew) {
+  const std::string strace = StraceProgram();
+  if (strace.empty()) {
+    GTEST_SKIP() << "strace is missing (Debian package strace)";
+  }
+  const std::vector<testing::IconPicture> slots = {testing::DistinctPicture(6)};
+  for (const int failing : {1, 2}) {
+    SCOPED_TRACE(failing);
+    testing::TempDir dir;
+    testing::WriteFile(dir / "A.BMP", testing::BuildIconBmp(slots.front()));
+    testing::WriteFile(dir / "ZarnBig.fnt", kEarlierBig);
+    testing::WriteFile(dir / "ZarnSmal.fnt", kEarlierSmall);
+    const ProcessOptions setup = UnderStrace(strace, "rename,renameat,renameat2",
+                                             "error=EIO:when=" + std::to_string(failing));
+    BmpzarnChild child(dir.path(), setup);
+    EXPECT_EQ(child.Finish(), 57) << child.output() << child.errors();
+    EXPECT_TRUE(testing::HasReportLine(child.output(), "Device I/O error")) << child.output();
+    if (failing == 1) {
+      EXPECT_EQ(testing::ReadFile(dir / "ZarnBig.fnt"), kEarlierBig);
+    } else {
+      EXPECT_EQ(testing::FontDifference(testing::ReadFile(dir / "ZarnBig.fnt"),
+                                        testing::ExpectedBigFont(slots), 580),
+                "");
+    }
+    EXPECT_EQ(testing::ReadFile(dir / "ZarnSmal.fnt"), kEarlierSmall);
+    EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
+  }
 }
 
 // Removes name in parent and everything below it, one directory descriptor at a time, as no

@@ -132,7 +132,10 @@ bool HoldsExactly(int descriptor, std::span<const std::span<const std::uint8_t>>
 struct SaveTarget {
   std::string directoryName;
   std::string base;
-  Descriptor directory;  // for the *at calls only: no read or search right needed on it
+  // For the *at calls only: no read or search right needed on it. Owned by the first target in
+  // that directory, shared by the ones after it.
+  int directory = -1;
+  Descriptor ownDirectory;
   std::span<const std::span<const std::uint8_t>> parts;
   std::optional<struct stat> earlier;
   Descriptor earlierOpen;  // the earlier file, where this user may read it
@@ -342,7 +345,8 @@ class PendingTemporary {
 };
 
 // The directory and name, refused when they name no file or the temporary name would not fit.
-void SplitInto(SaveTarget& target, std::string_view name, const CallSite& site) {
+void SplitInto(SaveTarget& target, const SaveTarget* previous, std::string_view name,
+               const CallSite& site) {
   SplitName split = SplitDirectoryAndBase(name);
   if (split.base.empty()) {  // "" or "dir/": names no file
     Raise(ErrorNumber::PathFileAccessError, site);
@@ -352,12 +356,17 @@ void SplitInto(SaveTarget& target, std::string_view name, const CallSite& site) 
   }
   target.directoryName = std::move(split.directory);
   target.base = std::move(split.base);
+  if (previous != nullptr && previous->directoryName == target.directoryName) {
+    target.directory = previous->directory;
+    return;
+  }
   const int directory = open(target.directoryName.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (directory < 0) {
     // Part of making the new file: no free descriptor is "Too many files".
     RaiseHostFailure(HostOperation::Create, errno, site);
   }
-  target.directory.reset(directory);
+  target.ownDirectory.reset(directory);
+  target.directory = directory;
 }
 
 // A target that holds the new bytes already, with what a replace would give it, is flushed in
@@ -377,7 +386,7 @@ bool FlushIfUnchanged(SaveTarget& target, const CallSite& site) {
 
 void LookAtEveryTarget(std::span<SaveTarget> targets, bool keepExisting, const CallSite& site) {
   for (SaveTarget& target : targets) {
-    const TargetLook look = LookAtTarget(target.directory.get(), target.base, keepExisting);
+    const TargetLook look = LookAtTarget(target.directory, target.base, keepExisting);
     if (look.refusal) {
       Raise(*look.refusal, site);
     }
@@ -385,7 +394,7 @@ void LookAtEveryTarget(std::span<SaveTarget> targets, bool keepExisting, const C
     if (!target.earlier) {
       continue;
     }
-    const int opened = openat(target.directory.get(), target.base.c_str(),
+    const int opened = openat(target.directory, target.base.c_str(),
                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat status {};
     if (opened >= 0 && fstat(opened, &status) == 0 && SameFile(status, *target.earlier)) {
@@ -405,12 +414,12 @@ void RemoveEveryEndedRunsTemporaries(std::span<SaveTarget> targets,
   for (const SaveTarget& target : targets) {
     if (listedNames == nullptr &&
         (listedDirectory == nullptr || *listedDirectory != target.directoryName)) {
-      listed = ListNamesForSweep(target.directory.get());
+      listed = ListNamesForSweep(target.directory);
       names.assign(listed.begin(), listed.end());
       listedDirectory = &target.directoryName;
     }
-    RemoveEndedRunsTemporaries(target.directory.get(), listedNames ? *listedNames : names,
-                               target.base, TotalBytes(target.parts));
+    RemoveEndedRunsTemporaries(target.directory, listedNames ? *listedNames : names, target.base,
+                               TotalBytes(target.parts));
   }
 }
 
@@ -422,7 +431,7 @@ bool SaveChanged(std::span<SaveTarget> targets, bool unnamed, bool keepExisting,
     if (target.unchanged) {
       continue;
     }
-    auto temporary = std::make_unique<PendingTemporary>(target.directory.get(), target.base);
+    auto temporary = std::make_unique<PendingTemporary>(target.directory, target.base);
     // A new file gets 0666 less the umask from the system itself; a replacement starts
     // private and takes the earlier file's bits once written.
     const mode_t mode = target.earlier ? 0600 : 0666;
@@ -437,7 +446,7 @@ bool SaveChanged(std::span<SaveTarget> targets, bool unnamed, bool keepExisting,
       temporary->Write(part, site);
     }
     if (target.earlier) {
-      const EarlierFile earlier{*target.earlier, target.earlierOpen.get(), target.directory.get(),
+      const EarlierFile earlier{*target.earlier, target.earlierOpen.get(), target.directory,
                                 target.base.c_str()};
       KeepMetadata(earlier, temporary->descriptor(), site);
     }
@@ -468,7 +477,7 @@ void SaveAll(std::span<const FileToSave> files, const std::vector<std::string_vi
         files.subspan(from, std::min(kPendingFiles, files.size() - from));
     std::vector<SaveTarget> targets(batch.size());
     for (std::size_t i = 0; i < batch.size(); ++i) {
-      SplitInto(targets[i], batch[i].name, site);
+      SplitInto(targets[i], i > 0 ? &targets[i - 1] : nullptr, batch[i].name, site);
       targets[i].parts = batch[i].parts;
     }
     LookAtEveryTarget(targets, keepExisting, site);
