@@ -14,6 +14,7 @@
 #include "zarnfont/extract_command.h"
 #include "zarnfont/font_input.h"
 #include "zarnfont/info_command.h"
+#include "zarnfont/prepare_cli.h"
 #include "zarnfont/show_command.h"
 
 namespace {
@@ -76,6 +77,9 @@ int Run(int argc, char** argv) {
                    "square pixels, or the tall pixels of the 640 x 200 screen on a 4:3 display")
       ->check(CLI::IsMember({"square", "screen"}));
 
+  PrepareArguments prepareArguments;
+  CLI::App* prepare = AddPrepareCommand(app, prepareArguments);
+
   if (argc > 1 && argv[1][0] != '-') {
     const std::string command = argv[1];
     bool known = false;
@@ -114,6 +118,9 @@ int Run(int argc, char** argv) {
   }
   if (extract->parsed()) {
     return RunExtract(extractFile, extractInto, force);
+  }
+  if (prepare->parsed()) {
+    return RunPrepareCommand(prepareArguments);
   }
   return RunExport(pngFile, exportFiles, scale, aspect == "screen");
 }

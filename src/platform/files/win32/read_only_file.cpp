@@ -17,6 +17,12 @@ FileHead Refusal(HostOperation operation, DWORD hostError) {
   return head;
 }
 
+FileIdentity IdentityFrom(const BY_HANDLE_FILE_INFORMATION& information) {
+  return FileIdentity{
+      information.dwVolumeSerialNumber,
+      (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+
 // Reads the head of an open disk file, or says why not.
 FileHead ReadHead(HANDLE handle, std::size_t limitBytes) {
   FileHead head;
@@ -31,6 +37,7 @@ FileHead ReadHead(HANDLE handle, std::size_t limitBytes) {
   }
   head.outcome = FileHeadOutcome::Read;
   head.sizeBytes = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+  head.identity = IdentityFrom(information);
   head.bytes.resize(
       static_cast<std::size_t>(std::min<std::uint64_t>(head.sizeBytes, std::uint64_t{limitBytes})));
   std::size_t got = 0;
@@ -73,6 +80,27 @@ FileHead ReadFileHead(const std::string& path, std::size_t limitBytes) {
   FileHead head = ReadHead(handle, limitBytes);
   CloseHandle(handle);
   return head;
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  const std::wstring widePath = WideFromUtf8(path);
+  if (widePath.empty()) {
+    return std::nullopt;
+  }
+  // No access asked for: only the file's information is read, whatever shares others hold.
+  const HANDLE handle =
+      CreateFileW(widePath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return std::nullopt;
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool known = GetFileInformationByHandle(handle, &information) != 0;
+  CloseHandle(handle);
+  if (!known) {
+    return std::nullopt;
+  }
+  return IdentityFrom(information);
 }
 
 bool NameExists(const std::string& path) {

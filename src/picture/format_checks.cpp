@@ -1,0 +1,160 @@
+#include "picture/format_checks.h"
+
+#include <array>
+
+namespace zarn::picture {
+
+namespace {
+
+constexpr std::size_t kPngSignatureBytes = 8;
+
+constexpr std::array<std::uint32_t, 256> CrcTable() {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t n = 0; n < 256; ++n) {
+    std::uint32_t c = n;
+    for (int k = 0; k < 8; ++k) {
+      c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    table[n] = c;
+  }
+  return table;
+}
+
+constexpr std::array<std::uint32_t, 256> kCrcTable = CrcTable();
+
+std::uint32_t Crc(std::span<const std::uint8_t> bytes) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (const std::uint8_t b : bytes) {
+    c = kCrcTable[(c ^ b) & 0xFF] ^ (c >> 8);
+  }
+  return c ^ 0xFFFFFFFFu;
+}
+
+std::uint32_t Big32(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+         (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
+}
+
+std::uint32_t Little(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t width) {
+  std::uint32_t value = 0;
+  for (std::size_t k = 0; k < width; ++k) {
+    value |= std::uint32_t{bytes[at + k]} << (8 * k);
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string CheckPngChunks(std::span<const std::uint8_t> bytes) {
+  std::size_t at = kPngSignatureBytes;
+  while (true) {
+    if (bytes.size() - at < 12) {
+      return "a PNG cut short";
+    }
+    const std::uint32_t length = Big32(bytes, at);
+    if (length > bytes.size() - at - 12) {
+      return "a PNG cut short";
+    }
+    const std::span<const std::uint8_t> typeAndData = bytes.subspan(at + 4, 4 + length);
+    if (Crc(typeAndData) != Big32(bytes, at + 8 + length)) {
+      return "a damaged PNG (a chunk fails its checksum)";
+    }
+    if (Big32(bytes, at + 4) == 0x49454E44u) {  // IEND
+      return "";
+    }
+    at += 12 + length;
+  }
+}
+
+std::string CheckBmpForm(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 30) {
+    return "a BMP cut short";
+  }
+  const std::uint32_t headerBytes = Little(bytes, 14, 4);
+  if (headerBytes != 12 && headerBytes != 40 && headerBytes != 56 && headerBytes != 108 &&
+      headerBytes != 124) {
+    return "a BMP with a " + std::to_string(headerBytes) +
+           "-byte info header, not read (12, 40, 56, 108 and 124 are)";
+  }
+  const bool core = headerBytes == 12;
+  if (!core && bytes.size() < 34) {
+    return "a BMP cut short";
+  }
+  const std::uint64_t width = core ? Little(bytes, 18, 2) : Little(bytes, 18, 4);
+  const std::uint32_t storedHeight = core ? Little(bytes, 20, 2) : Little(bytes, 22, 4);
+  const std::uint32_t bitsPerPixel = core ? Little(bytes, 24, 2) : Little(bytes, 28, 2);
+  const std::uint32_t compression = core ? 0 : Little(bytes, 30, 4);
+  if (compression == 1 || compression == 2) {
+    return "an RLE-compressed BMP, not read (save it uncompressed)";
+  }
+  if (bitsPerPixel == 2) {
+    return "a BMP of 2 bits a pixel, not read (1, 4, 8, 16, 24 and 32 are)";
+  }
+  // A negative height (rows top first) in the 32-bit forms.
+  const std::int64_t signedHeight = core ? storedHeight : static_cast<std::int32_t>(storedHeight);
+  const std::uint64_t height =
+      static_cast<std::uint64_t>(signedHeight < 0 ? -signedHeight : signedHeight);
+  const std::uint64_t rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
+  const std::uint64_t pixelOffset = Little(bytes, 10, 4);
+  if (pixelOffset + rowBytes * height > bytes.size()) {
+    return "a BMP cut short";
+  }
+  return "";
+}
+
+std::string CheckJpegEnd(std::span<const std::uint8_t> bytes) {
+  // The end-of-image marker, allowing the zero padding some cameras add after it.
+  std::size_t end = bytes.size();
+  while (end > 2 && bytes[end - 1] == 0) {
+    --end;
+  }
+  if (end < 4 || bytes[end - 2] != 0xFF || bytes[end - 1] != 0xD9) {
+    return "a JPEG cut short (no end-of-image marker)";
+  }
+  return "";
+}
+
+std::string CheckGifFirstFrame(std::span<const std::uint8_t> bytes) {
+  constexpr char kCutShort[] = "a GIF cut short";
+  constexpr std::size_t kScreenEnd = 13;  // signature and logical screen descriptor
+  if (bytes.size() < kScreenEnd) {
+    return kCutShort;
+  }
+  // A colour table of 3 x 2^(n + 1) bytes follows when the flag's top bit is set.
+  const auto tableBytes = [](std::uint8_t flags) -> std::size_t {
+    return (flags & 0x80) != 0 ? 3u << ((flags & 7) + 1) : 0;
+  };
+  std::size_t at = kScreenEnd + tableBytes(bytes[10]);
+  // Skips data sub-blocks up to and with their zero terminator; false when the file ends first.
+  const auto skipSubBlocks = [&bytes, &at]() {
+    while (at < bytes.size()) {
+      const std::uint8_t length = bytes[at];
+      at += 1 + std::size_t{length};
+      if (length == 0) {
+        return true;
+      }
+    }
+    return false;
+  };
+  while (at < bytes.size()) {
+    switch (bytes[at]) {
+      case 0x21:  // an extension: label, then sub-blocks
+        at += 2;
+        if (!skipSubBlocks()) {
+          return kCutShort;
+        }
+        break;
+      case 0x2C:  // the first image: descriptor, local table, code size, sub-blocks
+        if (bytes.size() - at < 11) {
+          return kCutShort;
+        }
+        at += 10 + tableBytes(bytes[at + 9]) + 1;
+        return skipSubBlocks() ? "" : kCutShort;
+      default:
+        return "a damaged GIF (no image)";
+    }
+  }
+  return kCutShort;
+}
+
+}  // namespace zarn::picture

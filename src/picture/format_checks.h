@@ -1,0 +1,18 @@
+// What the decoders would pass over: a PNG's chunk checksums, a BMP's forms they do not read
+// and its pixels cut short (which they would fill with black), a JPEG or the first frame of a GIF
+// cut short.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace zarn::picture {
+
+// Each returns a refusal, or "" for a file worth decoding.
+std::string CheckPngChunks(std::span<const std::uint8_t> bytes);
+std::string CheckBmpForm(std::span<const std::uint8_t> bytes);
+std::string CheckJpegEnd(std::span<const std::uint8_t> bytes);
+std::string CheckGifFirstFrame(std::span<const std::uint8_t> bytes);
+
+}  // namespace zarn::picture
