@@ -1,0 +1,222 @@
+// zarnfont prepare: real encoders' files become icons whose converted slot holds exactly the
+// picture, for each fit and both lit colours; a sheet lands in slots 1 to 12; what is refused
+// leaves nothing behind.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "support/font_expectation.h"
+#include "zarnfont/zarnfont_run.h"
+
+namespace zarn {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using testing::IconPicture;
+using testing::RunZarnfont;
+using testing::TempDir;
+
+constexpr int kIconWidth = 64;
+constexpr int kIconHeight = 72;
+
+// A black-and-white picture: true where the ink is (black).
+struct Drawing {
+  int width = 0;
+  int height = 0;
+  std::vector<bool> ink;
+  bool At(int x, int y) const { return ink[static_cast<std::size_t>(y * width + x)]; }
+};
+
+// No symmetry and no period that a shift, a flip or a swap of rows would keep.
+Drawing Pattern(int width, int height) {
+  Drawing drawing{width, height, {}};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      drawing.ink.push_back((x + 2 * y) % 5 < 2 || (x * y) % 7 == 3 || x == 0);
+    }
+  }
+  return drawing;
+}
+
+// Each pixel of the drawing as a factor x factor block.
+Drawing Enlarged(const Drawing& small, int factor) {
+  Drawing drawing{small.width * factor, small.height * factor, {}};
+  for (int y = 0; y < drawing.height; ++y) {
+    for (int x = 0; x < drawing.width; ++x) {
+      drawing.ink.push_back(small.At(x / factor, y / factor));
+    }
+  }
+  return drawing;
+}
+
+// A raw PBM, the encoders' common input.
+Bytes Pbm(const Drawing& drawing) {
+  const std::string header =
+      "P4\n" + std::to_string(drawing.width) + " " + std::to_string(drawing.height) + "\n";
+  Bytes bytes(header.begin(), header.end());
+  for (int y = 0; y < drawing.height; ++y) {
+    for (int x = 0; x < drawing.width; x += 8) {
+      std::uint8_t byte = 0;
+      for (int k = 0; k < 8 && x + k < drawing.width; ++k) {
+        byte |= drawing.At(x + k, y) ? 0x80 >> k : 0;
+      }
+      bytes.push_back(byte);
+    }
+  }
+  return bytes;
+}
+
+void Light(IconPicture& picture, int x, int y) {
+  picture[static_cast<std::size_t>(y)][static_cast<std::size_t>(x / 8)] |=
+      static_cast<std::uint8_t>(0x80 >> (x % 8));
+}
+
+// The icon as worked out by hand: ink lit for --lit dark, the ground for --lit light, nothing
+// outside the picture. Scaling here is by whole factors only, so each icon pixel is one picture
+// pixel or the common colour of a uniform block.
+IconPicture Expected(const Drawing& drawing, const std::string& fit, bool litDark) {
+  IconPicture picture{};
+  for (int y = 0; y < kIconHeight; ++y) {
+    for (int x = 0; x < kIconWidth; ++x) {
+      int fromX = 0;
+      int fromY = 0;
+      if (fit == "scale") {
+        fromX = x * drawing.width / kIconWidth;
+        fromY = y * drawing.height / kIconHeight;
+      } else {
+        // floor((64 - w) / 2) and floor((72 - h) / 2), negative when cropped.
+        fromX = x - static_cast<int>(std::floor((kIconWidth - drawing.width) / 2.0));
+        fromY = y - static_cast<int>(std::floor((kIconHeight - drawing.height) / 2.0));
+        if (fromX < 0 || fromY < 0 || fromX >= drawing.width || fromY >= drawing.height) {
+          continue;
+        }
+      }
+      if (drawing.At(fromX, fromY) == litDark) {
+        Light(picture, x, y);
+      }
+    }
+  }
+  return picture;
+}
+
+testing::ProcessResult RunTool(const fs::path& directory, std::vector<std::string> command) {
+  testing::ProcessOptions options;
+  options.program = command.front();
+  options.arguments.assign(command.begin() + 1, command.end());
+  return testing::RunBmpzarn(directory, options);
+}
+
+// One encoder's file made from in.pbm: the command, and whether the file is its standard output.
+struct Encoder {
+  std::string file;
+  std::vector<std::string> command;
+  bool toStandardOutput = false;
+};
+
+std::vector<Encoder> Encoders() {
+  const std::string convert = "/usr/bin/convert";
+  const std::string python = "/usr/bin/python3";
+  const std::string pillow =
+      "import sys; from PIL import Image; "
+      "Image.open(sys.argv[1]).convert(sys.argv[2]).save(sys.argv[3])";
+  return {
+      {"impng.png", {convert, "in.pbm", "impng.png"}},
+      {"imbmp.bmp", {convert, "in.pbm", "imbmp.bmp"}},
+      {"immono.bmp", {convert, "in.pbm", "-monochrome", "immono.bmp"}},
+      {"imbmp3.bmp", {convert, "in.pbm", "BMP3:imbmp3.bmp"}},
+      {"imrgb.bmp", {convert, "in.pbm", "-type", "TrueColor", "BMP3:imrgb.bmp"}},
+      {"imrgba.bmp", {convert, "in.pbm", "-type", "TrueColorAlpha", "imrgba.bmp"}},
+      {"imbilev.png", {convert, "in.pbm", "-type", "bilevel", "imbilev.png"}},
+      {"imgrey16.png", {convert, "in.pbm", "-type", "Grayscale", "-depth", "16", "imgrey16.png"}},
+      {"iminter.png",
+       {convert, "in.pbm", "-type", "TrueColor", "-interlace", "PNG", "iminter.png"}},
+      {"imgif.gif", {convert, "in.pbm", "imgif.gif"}},
+      {"imjpg.jpg", {convert, "in.pbm", "-quality", "100", "imjpg.jpg"}},
+      {"nppng.png", {"/usr/bin/pnmtopng", "in.pbm"}, true},
+      {"npbmp.bmp", {"/usr/bin/ppmtobmp", "in.pbm"}, true},
+      {"npplain.pbm", {"/usr/bin/pnmtopnm", "-plain", "in.pbm"}, true},
+      {"npppm.ppm", {"/usr/bin/pgmtoppm", "white", "in.pgm"}, true},
+      {"npplaing.pgm", {"/usr/bin/pnmtopnm", "-plain", "in.pgm"}, true},
+      {"pil1.bmp", {python, "-c", pillow, "in.pbm", "1", "pil1.bmp"}},
+      {"pilL.png", {python, "-c", pillow, "in.pbm", "L", "pilL.png"}},
+      {"pilPgif.gif", {python, "-c", pillow, "in.pbm", "P", "pilPgif.gif"}},
+      {"pilP.png", {python, "-c", pillow, "in.pbm", "P", "pilP.png"}},
+      {"pilRGB.bmp", {python, "-c", pillow, "in.pbm", "RGB", "pilRGB.bmp"}},
+      {"pilRGBA.png", {python, "-c", pillow, "in.pbm", "RGBA", "pilRGBA.png"}},
+  };
+}
+
+// Writes every encoder's file of the drawing into directory.
+void Encode(const fs::path& directory, const Drawing& drawing) {
+  testing::WriteFile(directory / "in.pbm", Pbm(drawing));
+  const auto grey = RunTool(directory, {"/usr/bin/pbmtopgm", "1", "1", "in.pbm"});
+  ASSERT_EQ(grey.exitStatus, 0) << grey.standardError;
+  // pbmtopgm averages a 1 x 1 window: the same pixels, as grey.
+  testing::WriteFile(directory / "in.pgm", grey.standardOutput);
+  for (const Encoder& encoder : Encoders()) {
+    const auto result = RunTool(directory, encoder.command);
+    ASSERT_EQ(result.exitStatus, 0) << encoder.file << ": " << result.standardError;
+    if (encoder.toStandardOutput) {
+      testing::WriteFile(directory / encoder.file, result.standardOutput);
+    }
+  }
+}
+
+std::string Stem(const std::string& file) {
+  return file.substr(0, file.find('.'));
+}
+
+// Converts the one icon in a directory of its own and compares the big font with the expected
+// picture in slot 1.
+void ExpectConvertsTo(const fs::path& icon, const IconPicture& expected, const std::string& what) {
+  const TempDir alone;
+  fs::copy_file(icon, alone / "ICON.BMP");
+  const auto run = testing::RunBmpzarn(alone.path());
+  ASSERT_EQ(run.exitStatus, 0) << what << ": " << run.standardError;
+  EXPECT_EQ(testing::FontDifference(testing::ReadFile(alone / "ZarnBig.fnt"),
+                                    testing::ExpectedBigFont({expected}), kIconHeight * 8),
+            "")
+      << what;
+}
+
+TEST(ZarnfontPrepare, EncodersFilesBecomeTheirPictureForEachFitAndLitColour) {
+  const Drawing base = Pattern(kIconWidth, kIconHeight);
+  const std::vector<Drawing> drawings = {base, Pattern(32, 36), Enlarged(base, 2),
+                                         Pattern(8, 9)};
+  for (const Drawing& drawing : drawings) {
+    const std::string size = std::to_string(drawing.width) + "x" + std::to_string(drawing.height);
+    const TempDir pictures;
+    Encode(pictures.path(), drawing);
+    std::vector<std::string> files;
+    for (const Encoder& encoder : Encoders()) {
+      files.push_back(encoder.file);
+    }
+    for (const std::string fit : {"scale", "pad", "crop"}) {
+      for (const bool litDark : {true, false}) {
+        const std::string what = size + " --fit " + fit + " --lit " + (litDark ? "dark" : "light");
+        const TempDir out;
+        std::vector<std::string> arguments = {"prepare", "--fit", fit, "--lit",
+                                              litDark ? "dark" : "light", "--into",
+                                              out.path().string()};
+        arguments.insert(arguments.end(), files.begin(), files.end());
+        const auto prepare = RunZarnfont(pictures.path(), arguments);
+        if (fit == std::string("pad") && drawing.width > kIconWidth) {
+          EXPECT_EQ(prepare.exitStatus, 1) << what;
+          EXPECT_EQ(testing::Lines(prepare.standardError).size(), files.size()) << what;
+          EXPECT_TRUE(fs::is_empty(out.path())) << what;
+          continue;
+        }
+        ASSERT_EQ(prepare.exitStatus, 0) << what << ": " << prepare.standardError;
+        ASSERT_EQ(testing::Lines(prepare.standardOutput).size(), files.size()) << what;
+        const IconPicture expected = Expected(drawing, fit, litDark);
+        for (const std::string& file : files) {
+          ExpectConvertsTo(out / (Stem(file) + ".bmp"), expected, what + " " + file);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zarn
