@@ -45,6 +45,17 @@ std::uint32_t Little(std::span<const std::uint8_t> bytes, std::size_t at, std::s
 
 }  // namespace
 
+std::string ReadPngSize(std::span<const std::uint8_t> bytes, PictureSize& size) {
+  if (bytes.size() < kPngSignatureBytes + 16 || Big32(bytes, 12) != 0x49484452u) {  // IHDR
+    return "a damaged PNG (no header chunk)";
+  }
+  size = PictureSize{Big32(bytes, 16), Big32(bytes, 20)};
+  if (size.widthPx == 0 || size.heightPx == 0) {
+    return "a damaged PNG (no pixels)";
+  }
+  return "";
+}
+
 std::string CheckPngChunks(std::span<const std::uint8_t> bytes) {
   std::size_t at = kPngSignatureBytes;
   while (true) {

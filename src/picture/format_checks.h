@@ -7,7 +7,12 @@
 #include <span>
 #include <string>
 
+#include "picture/picture.h"
+
 namespace zarn::picture {
+
+// The size in the header chunk, or a refusal ("" when the size was read).
+std::string ReadPngSize(std::span<const std::uint8_t> bytes, PictureSize& size);
 
 // Each returns a refusal, or "" for a file worth decoding.
 std::string CheckPngChunks(std::span<const std::uint8_t> bytes);

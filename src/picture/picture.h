@@ -11,6 +11,11 @@ namespace zarn::picture {
 // The samples come from the decoder's own allocation, so they are released its way.
 using PixelBuffer = std::unique_ptr<std::uint8_t, void (*)(void*)>;
 
+struct PictureSize {
+  std::uint32_t widthPx = 0;
+  std::uint32_t heightPx = 0;
+};
+
 struct Picture {
   std::uint32_t widthPx = 0;
   std::uint32_t heightPx = 0;

@@ -86,10 +86,14 @@ DecodedPicture DecodePicture(std::span<const std::uint8_t> bytes) {
   }
   const std::string damaged = std::string("a damaged ") + NameOf(format) + " (";
   PictureSize size;
-  const std::string unread =
-      format == Format::Pnm ? ReadPnmSize(bytes, size) : ReadSizeWithStb(bytes, size);
+  // The decoder refuses a PNG past its own limits without saying its size: read it here.
+  const std::string unread = format == Format::Pnm   ? ReadPnmSize(bytes, size)
+                             : format == Format::Png ? ReadPngSize(bytes, size)
+                                                     : ReadSizeWithStb(bytes, size);
   if (!unread.empty()) {
-    return Refused(format == Format::Pnm ? unread : damaged + unread + ")");
+    return Refused(format == Format::Bmp || format == Format::Gif || format == Format::Jpeg
+                       ? damaged + unread + ")"
+                       : unread);
   }
   if (size.widthPx > kLargestPictureSidePx || size.heightPx > kLargestPictureSidePx) {
     return Refused(std::to_string(size.widthPx) + " x " + std::to_string(size.heightPx) +

@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
+#include "picture/picture.h"
 #include "picture/picture_decoder.h"
-#include "picture/stb_decoding.h"
 
 namespace zarn::picture {
 

@@ -9,11 +9,6 @@
 
 namespace zarn::picture {
 
-struct PictureSize {
-  std::uint32_t widthPx = 0;
-  std::uint32_t heightPx = 0;
-};
-
 // The size from the header alone, or a refusal ("" when the size was read).
 std::string ReadSizeWithStb(std::span<const std::uint8_t> bytes, PictureSize& size);
 

@@ -3,7 +3,10 @@
 // leaves nothing behind.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cmath>
+#include <map>
 
 #include "support/font_expectation.h"
 #include "zarnfont/zarnfont_run.h"
@@ -182,8 +185,7 @@ void ExpectConvertsTo(const fs::path& icon, const IconPicture& expected, const s
 
 TEST(ZarnfontPrepare, EncodersFilesBecomeTheirPictureForEachFitAndLitColour) {
   const Drawing base = Pattern(kIconWidth, kIconHeight);
-  const std::vector<Drawing> drawings = {base, Pattern(32, 36), Enlarged(base, 2),
-                                         Pattern(8, 9)};
+  const std::vector<Drawing> drawings = {base, Pattern(32, 36), Enlarged(base, 2), Pattern(8, 9)};
   for (const Drawing& drawing : drawings) {
     const std::string size = std::to_string(drawing.width) + "x" + std::to_string(drawing.height);
     const TempDir pictures;
@@ -196,9 +198,9 @@ TEST(ZarnfontPrepare, EncodersFilesBecomeTheirPictureForEachFitAndLitColour) {
       for (const bool litDark : {true, false}) {
         const std::string what = size + " --fit " + fit + " --lit " + (litDark ? "dark" : "light");
         const TempDir out;
-        std::vector<std::string> arguments = {"prepare", "--fit", fit, "--lit",
-                                              litDark ? "dark" : "light", "--into",
-                                              out.path().string()};
+        std::vector<std::string> arguments = {
+            "prepare",          "--fit", fit, "--lit", litDark ? "dark" : "light", "--into",
+            out.path().string()};
         arguments.insert(arguments.end(), files.begin(), files.end());
         const auto prepare = RunZarnfont(pictures.path(), arguments);
         if (fit == std::string("pad") && drawing.width > kIconWidth) {
@@ -216,6 +218,135 @@ TEST(ZarnfontPrepare, EncodersFilesBecomeTheirPictureForEachFitAndLitColour) {
       }
     }
   }
+}
+
+// Twelve different icons side by side, four across and three down.
+TEST(ZarnfontPrepare, SheetOfTwelveLandsInSlotsOneToTwelve) {
+  const TempDir dir;
+  Drawing sheet{4 * kIconWidth, 3 * kIconHeight, {}};
+  sheet.ink.resize(static_cast<std::size_t>(sheet.width * sheet.height));
+  std::vector<IconPicture> expected(12);
+  for (int cell = 0; cell < 12; ++cell) {
+    for (int y = 0; y < kIconHeight; ++y) {
+      for (int x = 0; x < kIconWidth; ++x) {
+        // A bar whose place and length tell the cells apart, on the same pattern.
+        const bool ink = (x * y + cell) % 11 == 0 || (y == cell * 5 && x <= cell * 5);
+        sheet.ink[static_cast<std::size_t>(((cell / 4) * kIconHeight + y) * sheet.width +
+                                           (cell % 4) * kIconWidth + x)] = ink;
+        if (ink) {
+          Light(expected[static_cast<std::size_t>(cell)], x, y);
+        }
+      }
+    }
+  }
+  testing::WriteFile(dir / "in.pbm", Pbm(sheet));
+  ASSERT_EQ(RunTool(dir.path(), {"/usr/bin/convert", "in.pbm", "sheet.png"}).exitStatus, 0);
+  const TempDir out;
+  const auto prepare = RunZarnfont(
+      dir.path(), {"prepare", "--sheet", "4x3", "--into", out.path().string(), "sheet.png"});
+  ASSERT_EQ(prepare.exitStatus, 0) << prepare.standardError;
+  const auto lines = testing::Lines(prepare.standardOutput);
+  ASSERT_EQ(lines.size(), 12u);
+  EXPECT_EQ(lines.front().find((out / "sheet-01.bmp").string() + ": scale, "), 0u) << lines.front();
+  ASSERT_EQ(testing::RunBmpzarn(out.path()).exitStatus, 0);
+  EXPECT_EQ(testing::FontDifference(testing::ReadFile(out / "ZarnBig.fnt"),
+                                    testing::ExpectedBigFont(expected), kIconHeight * 8),
+            "");
+
+  // A grid that does not divide the picture evenly: nothing written.
+  const TempDir uneven;
+  const auto refused = RunZarnfont(
+      dir.path(), {"prepare", "--sheet", "5x3", "--into", uneven.path().string(), "sheet.png"});
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_NE(refused.standardError.find("sheet.png: 256 x 216 pixels do not divide into 5 x 3"),
+            std::string::npos)
+      << refused.standardError;
+  EXPECT_TRUE(fs::is_empty(uneven.path()));
+}
+
+// A PNG of the given size: signature, a header chunk with its checksum, no pixels.
+Bytes PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  const auto append32 = [&png](std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      png.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+  };
+  append32(width);
+  append32(height);
+  for (const std::uint8_t field : {8, 0, 0, 0, 0}) {  // 8-bit grey, not interlaced
+    png.push_back(field);
+  }
+  append32(static_cast<std::uint32_t>(crc32(0, png.data() + 12, 17)));
+  return png;
+}
+
+TEST(ZarnfontPrepare, RefusesWithTheNameAndOneLineAndWritesNothingForIt) {
+  const TempDir dir;
+  testing::WriteFile(dir / "in.pbm", Pbm(Pattern(kIconWidth, kIconHeight)));
+  for (const char* file : {"good.png", "good.jpg"}) {
+    ASSERT_EQ(RunTool(dir.path(), {"/usr/bin/convert", "in.pbm", file}).exitStatus, 0);
+  }
+  Bytes damaged = testing::ReadFile(dir / "good.png");
+  damaged[damaged.size() - 20] ^= 0x10;  // in the pixel data
+  testing::WriteFile(dir / "damaged.png", damaged);
+  Bytes truncated = testing::ReadFile(dir / "good.jpg");
+  truncated.resize(truncated.size() * 2 / 3);
+  testing::WriteFile(dir / "truncated.jpg", truncated);
+  testing::WriteFile(dir / "notes.txt", "an icon, in words\n");
+  testing::WriteFile(dir / "huge.png", PngHeaderOnly(100000, 100000));
+  testing::WriteFile(dir / "taken.bmp", "kept");
+  fs::copy_file(dir / "good.png", dir / "taken.png");
+  fs::copy_file(dir / "good.png", dir / "self.bmp");  // a PNG under the output's name
+
+  struct Case {
+    std::vector<std::string> arguments;  // after "prepare"
+    std::string complaint;               // the whole line on standard error
+  };
+  const std::vector<Case> cases = {
+      {{"damaged.png"}, "zarnfont: damaged.png: a damaged PNG (a chunk fails its checksum)"},
+      {{"truncated.jpg"}, "zarnfont: truncated.jpg: a JPEG cut short (no end-of-image marker)"},
+      {{"notes.txt"}, "zarnfont: notes.txt: not a PNG, BMP, GIF, PNM or JPEG picture"},
+      {{"huge.png"},
+       "zarnfont: huge.png: 100000 x 100000 pixels, larger than the 8192 x 8192 taken"},
+      {{"missing.png"}, "zarnfont: missing.png: no such file"},
+      {{"taken.png"}, "zarnfont: taken.bmp: exists already (--force replaces it)"},
+      {{"self.bmp"},
+       "zarnfont: self.bmp: is one of the pictures read: never written over "
+       "(--into DIR writes elsewhere)"},
+      {{"--force", "self.bmp"},
+       "zarnfont: self.bmp: is one of the pictures read: never written "
+       "over (--into DIR writes elsewhere)"},
+      {{"--force", "--into", "./", "self.bmp"},
+       "zarnfont: ./self.bmp: is one of the pictures read: never written over (--into DIR "
+       "writes elsewhere)"},
+      {{"--fit", "pad", "huge.png"},
+       "zarnfont: huge.png: 100000 x 100000 pixels, larger than the 8192 x 8192 taken"},
+  };
+  std::map<std::string, Bytes> before;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    before[entry.path().filename().string()] = testing::ReadFile(entry.path());
+  }
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"prepare"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const auto run = RunZarnfont(dir.path(), arguments);
+    EXPECT_EQ(run.exitStatus, 1) << c.complaint;
+    EXPECT_EQ(run.standardError, c.complaint + "\n");
+    EXPECT_EQ(run.standardOutput, "");
+    std::map<std::string, Bytes> after;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      after[entry.path().filename().string()] = testing::ReadFile(entry.path());
+    }
+    EXPECT_EQ(after, before) << c.complaint;
+  }
+
+  // The good picture beside refused ones still gives its icon, and the run says 1.
+  const auto mixed = RunZarnfont(dir.path(), {"prepare", "notes.txt", "good.png", "huge.png"});
+  EXPECT_EQ(mixed.exitStatus, 1);
+  EXPECT_EQ(testing::Lines(mixed.standardError).size(), 2u) << mixed.standardError;
+  EXPECT_EQ(mixed.standardOutput.find("good.bmp: scale, "), 0u) << mixed.standardOutput;
+  EXPECT_TRUE(fs::exists(dir / "good.bmp"));
 }
 
 }  // namespace
