@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "support/font_expectation.h"
@@ -262,6 +263,34 @@ TEST(ZarnfontPrepare, SheetOfTwelveLandsInSlotsOneToTwelve) {
             std::string::npos)
       << refused.standardError;
   EXPECT_TRUE(fs::is_empty(uneven.path()));
+}
+
+TEST(ZarnfontPrepare, AnIconMostlyLitWarnsThatItShowsInvertedAndNamesLit) {
+  const TempDir dir;
+  // White ink on black, as some encoders and drawings give it.
+  Drawing drawing = Pattern(kIconWidth, kIconHeight);
+  drawing.ink.flip();
+  testing::WriteFile(dir / "inverse.pbm", Pbm(drawing));
+  const auto dark = RunZarnfont(dir.path(), {"prepare", "inverse.pbm"});
+  EXPECT_EQ(dark.exitStatus, 0);
+  EXPECT_EQ(dark.standardError,
+            "zarnfont: inverse.bmp: warning: more than half the icon is lit, so it will show "
+            "inverted (--lit light lights the other colour)\n");
+  const auto light =
+      RunZarnfont(dir.path(), {"prepare", "--force", "--lit", "light", "inverse.pbm"});
+  EXPECT_EQ(light.exitStatus, 0);
+  EXPECT_EQ(light.standardError, "");
+  // Both lines add up to the whole icon.
+  std::size_t litDark = 0;
+  std::size_t litLight = 0;
+  ASSERT_EQ(std::sscanf(dark.standardOutput.c_str(), "inverse.bmp: scale, %zu of 4608", &litDark),
+            1)
+      << dark.standardOutput;
+  ASSERT_EQ(std::sscanf(light.standardOutput.c_str(), "inverse.bmp: scale, %zu of 4608", &litLight),
+            1)
+      << light.standardOutput;
+  EXPECT_EQ(litDark + litLight, 4608u);
+  EXPECT_GT(litDark, 2304u);
 }
 
 // A PNG of the given size: signature, a header chunk with its checksum, no pixels.
