@@ -15,6 +15,7 @@ program_packages=(
   libncurses-dev  # terminfo, linked in statically
   libcli11-dev    # zarnfont's command line
   libpng-dev      # zarnfont's PNG export
+  libstb-dev      # zarnfont prepare's picture decoder (one header, the same on every host)
 )
 
 # The tests, benchmarks, fuzzing, formatting and the install and package checks, on top of the
@@ -39,6 +40,9 @@ test_packages=(
   wine64   # the Windows programs' tests run under Wine
   wine     # its wine and wineboot commands
   python3  # those tests' console cases (a pseudo-terminal) and the PNG pixels
+  imagemagick  # zarnfont prepare's tests: real encoders' files, the README's recipes,
+  netpbm       # and the benchmark against ImageMagick's convert
+  python3-pil  # Pillow, for the same tests
 )
 
 job=${1:-tests}

@@ -293,6 +293,50 @@ TEST(ZarnfontPrepare, AnIconMostlyLitWarnsThatItShowsInvertedAndNamesLit) {
   EXPECT_GT(litDark, 2304u);
 }
 
+// The indented command lines of the README's "Making icons" section.
+std::vector<std::string> ReadmeRecipes() {
+  const Bytes readme = testing::ReadFile(ZARN_README);
+  const std::string text(readme.begin(), readme.end());
+  const std::size_t start = text.find("\n## Making icons\n");
+  const std::size_t end = text.find("\n## ", start + 1);
+  std::vector<std::string> recipes;
+  for (const std::string& line : testing::Lines(text.substr(start, end - start))) {
+    const std::size_t command = line.find_first_not_of(' ');
+    if (command >= 4 && command != std::string::npos) {
+      recipes.push_back(line.substr(command));
+    }
+  }
+  return recipes;
+}
+
+TEST(MakingIcons, ReadmeRecipesGiveIconsBmpzarnReadsAsTheyAre) {
+  const std::vector<std::string> recipes = ReadmeRecipes();
+  ASSERT_EQ(recipes.size(), 4u);  // prepare, ImageMagick, netpbm, Pillow
+  const Drawing drawing = Pattern(kIconWidth, kIconHeight);
+  const std::string zarnfontFolder = fs::path(ZARNFONT_PATH).parent_path().string();
+  for (const std::string& recipe : recipes) {
+    const TempDir dir;
+    testing::WriteFile(dir / "in.pbm", Pbm(drawing));
+    ASSERT_EQ(RunTool(dir.path(), {"/usr/bin/convert", "in.pbm", "drawing.png"}).exitStatus, 0);
+    fs::remove(dir / "in.pbm");
+    // Debian's own tools, and zarnfont as installed.
+    const auto run = RunTool(
+        dir.path(),
+        {"/usr/bin/env", "PATH=" + zarnfontFolder + ":/usr/bin:/bin", "/bin/sh", "-c", recipe});
+    ASSERT_EQ(run.exitStatus, 0) << recipe << ": " << run.standardError;
+    std::vector<fs::path> icons;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      if (entry.path().extension() == ".bmp") {
+        icons.push_back(entry.path());
+      }
+    }
+    ASSERT_EQ(icons.size(), 1u) << recipe;
+    const auto check = RunZarnfont(dir.path(), {"check"});
+    EXPECT_EQ(check.exitStatus, 0) << recipe << ": " << check.standardOutput;
+    ExpectConvertsTo(icons.front(), Expected(drawing, "scale", true), recipe);
+  }
+}
+
 // A PNG of the given size: signature, a header chunk with its checksum, no pixels.
 Bytes PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
   Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
