@@ -113,16 +113,76 @@ std::string CheckBmpForm(std::span<const std::uint8_t> bytes) {
   return "";
 }
 
-std::string CheckJpegEnd(std::span<const std::uint8_t> bytes) {
-  // The end-of-image marker, allowing the zero padding some cameras add after it.
-  std::size_t end = bytes.size();
-  while (end > 2 && bytes[end - 1] == 0) {
-    --end;
+std::string CheckJpegSegments(std::span<const std::uint8_t> bytes) {
+  constexpr char kCutShort[] = "a JPEG cut short";
+  constexpr std::uint8_t kEndOfImage = 0xD9;
+  constexpr std::uint8_t kStartOfScan = 0xDA;
+  constexpr std::uint8_t kHuffmanTables = 0xC4;
+  std::size_t at = 2;  // after the start-of-image marker
+  while (true) {
+    // Fill bytes may come before a marker.
+    while (at < bytes.size() && bytes[at] == 0xFF && at + 1 < bytes.size() &&
+           bytes[at + 1] == 0xFF) {
+      ++at;
+    }
+    if (bytes.size() - at < 2) {
+      return kCutShort;
+    }
+    if (bytes[at] != 0xFF) {
+      return "a damaged JPEG (no marker where one belongs)";
+    }
+    const std::uint8_t marker = bytes[at + 1];
+    if (marker == kEndOfImage) {
+      return "";
+    }
+    at += 2;
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+      continue;  // no length
+    }
+    if (bytes.size() - at < 2) {
+      return kCutShort;
+    }
+    const std::size_t length = (std::size_t{bytes[at]} << 8) | bytes[at + 1];
+    if (length < 2 || length > bytes.size() - at) {
+      return kCutShort;
+    }
+    if (marker == kHuffmanTables) {
+      // Each table: its class and number, sixteen counts of codes, then that many symbols. The
+      // decoder takes at most 256 symbols a table on trust.
+      std::size_t table = at + 2;
+      while (table < at + length) {
+        if (at + length - table < 17) {
+          return "a damaged JPEG (a Huffman table cut short)";
+        }
+        std::size_t symbols = 0;
+        for (std::size_t k = 1; k <= 16; ++k) {
+          symbols += bytes[table + k];
+        }
+        if (symbols > 256 || at + length - table - 17 < symbols) {
+          return "a damaged JPEG (a Huffman table of more codes than it holds)";
+        }
+        table += 17 + symbols;
+      }
+    }
+    at += length;
+    if (marker == kStartOfScan) {
+      // The coded data runs to the next marker that is not a stuffed 0xFF or a restart.
+      while (true) {
+        while (at < bytes.size() && bytes[at] != 0xFF) {
+          ++at;
+        }
+        if (bytes.size() - at < 2) {
+          return kCutShort;
+        }
+        const std::uint8_t next = bytes[at + 1];
+        if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+          at += 2;
+        } else {
+          break;
+        }
+      }
+    }
   }
-  if (end < 4 || bytes[end - 2] != 0xFF || bytes[end - 1] != 0xD9) {
-    return "a JPEG cut short (no end-of-image marker)";
-  }
-  return "";
 }
 
 std::string CheckGifFirstFrame(std::span<const std::uint8_t> bytes) {

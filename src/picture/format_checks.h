@@ -1,6 +1,7 @@
 // What the decoders would pass over: a PNG's chunk checksums, a BMP's forms they do not read
 // and its pixels cut short (which they would fill with black), a JPEG or the first frame of a GIF
-// cut short.
+// cut short, and a JPEG Huffman table of more than 256 codes (which the decoder would write past
+// its table).
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,7 @@ std::string ReadPngSize(std::span<const std::uint8_t> bytes, PictureSize& size);
 // Each returns a refusal, or "" for a file worth decoding.
 std::string CheckPngChunks(std::span<const std::uint8_t> bytes);
 std::string CheckBmpForm(std::span<const std::uint8_t> bytes);
-std::string CheckJpegEnd(std::span<const std::uint8_t> bytes);
+std::string CheckJpegSegments(std::span<const std::uint8_t> bytes);
 std::string CheckGifFirstFrame(std::span<const std::uint8_t> bytes);
 
 }  // namespace zarn::picture

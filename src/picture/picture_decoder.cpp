@@ -61,7 +61,7 @@ std::string CheckForm(Format format, std::span<const std::uint8_t> bytes) {
     case Format::Bmp:
       return CheckBmpForm(bytes);
     case Format::Jpeg:
-      return CheckJpegEnd(bytes);
+      return CheckJpegSegments(bytes);
     case Format::Gif:
       return CheckGifFirstFrame(bytes);
     case Format::Pnm:

@@ -378,7 +378,7 @@ TEST(ZarnfontPrepare, RefusesWithTheNameAndOneLineAndWritesNothingForIt) {
   };
   const std::vector<Case> cases = {
       {{"damaged.png"}, "zarnfont: damaged.png: a damaged PNG (a chunk fails its checksum)"},
-      {{"truncated.jpg"}, "zarnfont: truncated.jpg: a JPEG cut short (no end-of-image marker)"},
+      {{"truncated.jpg"}, "zarnfont: truncated.jpg: a JPEG cut short"},
       {{"notes.txt"}, "zarnfont: notes.txt: not a PNG, BMP, GIF, PNM or JPEG picture"},
       {{"huge.png"},
        "zarnfont: huge.png: 100000 x 100000 pixels, larger than the 8192 x 8192 taken"},
