@@ -15,17 +15,19 @@ scratch=$PWD/scratch/bench-prepare
 rm -rf "$scratch"
 mkdir -p "$scratch/in" "$scratch/ours" "$scratch/convert"
 # The inputs: the sample icons (each drawn at 64 x 72) under twelve names, and each again at
-# sixteen times the size as a photo-quality JPEG.
+# sixteen times the size over a colour gradient, as a colour JPEG.
 samples=(examples/icons/{checkers,circle,cross,diamond,smile,square,stripes,triangle}.bmp)
 for k in $(seq 1 12); do
   sample=${samples[$(((k - 1) % ${#samples[@]}))]}
   name=$(printf 'icon%02d' "$k")
   convert "$sample" "$scratch/in/$name.png"
-  convert "$sample" -filter box -resize 1600% -quality 90 "$scratch/in/$name-big.jpg"
+  convert "$sample" -filter box -resize 1600% \( -size 1024x1152 gradient:'#203040-#f0e0a0' \) \
+    -compose difference -composite -type TrueColor -quality 90 "$scratch/in/$name-big.jpg"
 done
 cd "$scratch/in"
 files=(*.png *.jpg)
-ours="$OLDPWD/$build/zarnfont prepare --force --into ../ours ${files[*]}"
+# The samples are drawn light on dark.
+ours="$OLDPWD/$build/zarnfont prepare --force --lit light --into ../ours ${files[*]}"
 theirs="sh -c 'for f in ${files[*]}; do convert \$f -resize 64x72 -monochrome BMP3:../convert/\${f%.*}.bmp; done'"
 hyperfine -N --output=pipe --warmup 2 --min-runs 10 --export-csv ../prepare.csv "$ours" "$theirs"
 mean() { sed -n "$(($1 + 1))p" ../prepare.csv | cut -d, -f2; }

@@ -85,6 +85,14 @@ DecodedPicture DecodePicture(std::span<const std::uint8_t> bytes) {
     return Refused("not a PNG, BMP, GIF, PNM or JPEG picture");
   }
   const std::string damaged = std::string("a damaged ") + NameOf(format) + " (";
+  // The decoder's header reading already walks a JPEG's tables: the checks come first, except
+  // for a PNG, whose size is read here and whose whole file the check reads.
+  if (format != Format::Png) {
+    const std::string form = CheckForm(format, bytes);
+    if (!form.empty()) {
+      return Refused(form);
+    }
+  }
   PictureSize size;
   // The decoder refuses a PNG past its own limits without saying its size: read it here.
   const std::string unread = format == Format::Pnm   ? ReadPnmSize(bytes, size)
@@ -100,9 +108,11 @@ DecodedPicture DecodePicture(std::span<const std::uint8_t> bytes) {
                    " pixels, larger than the " + std::to_string(kLargestPictureSidePx) + " x " +
                    std::to_string(kLargestPictureSidePx) + " taken");
   }
-  const std::string form = CheckForm(format, bytes);
-  if (!form.empty()) {
-    return Refused(form);
+  if (format == Format::Png) {
+    const std::string form = CheckForm(format, bytes);
+    if (!form.empty()) {
+      return Refused(form);
+    }
   }
   if (format == Format::Pnm) {
     return DecodePnm(bytes);
