@@ -20,6 +20,7 @@ convert base.png -monochrome bmp1.bmp
 convert base.png -colors 16 -type Palette BMP3:bmp4.bmp
 convert base.png -type Palette BMP3:bmp8.bmp
 convert base.png -type TrueColor BMP3:bmp24.bmp
+convert base.png -type Palette -compress RLE BMP3:rle8.bmp
 convert base.png -type TrueColorAlpha bmp32.bmp
 convert base.png -define bmp:format=bmp2 BMP2:core.bmp
 convert base.png first.gif

@@ -35,14 +35,6 @@ std::uint32_t Big32(std::span<const std::uint8_t> bytes, std::size_t at) {
          (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
 }
 
-std::uint32_t Little(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t width) {
-  std::uint32_t value = 0;
-  for (std::size_t k = 0; k < width; ++k) {
-    value |= std::uint32_t{bytes[at + k]} << (8 * k);
-  }
-  return value;
-}
-
 }  // namespace
 
 std::string ReadPngSize(std::span<const std::uint8_t> bytes, PictureSize& size) {
@@ -77,48 +69,13 @@ std::string CheckPngChunks(std::span<const std::uint8_t> bytes) {
   }
 }
 
-std::string CheckBmpForm(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < 30) {
-    return "a BMP cut short";
-  }
-  const std::uint32_t headerBytes = Little(bytes, 14, 4);
-  if (headerBytes != 12 && headerBytes != 40 && headerBytes != 56 && headerBytes != 108 &&
-      headerBytes != 124) {
-    return "a BMP with a " + std::to_string(headerBytes) +
-           "-byte info header, not read (12, 40, 56, 108 and 124 are)";
-  }
-  const bool core = headerBytes == 12;
-  if (!core && bytes.size() < 34) {
-    return "a BMP cut short";
-  }
-  const std::uint64_t width = core ? Little(bytes, 18, 2) : Little(bytes, 18, 4);
-  const std::uint32_t storedHeight = core ? Little(bytes, 20, 2) : Little(bytes, 22, 4);
-  const std::uint32_t bitsPerPixel = core ? Little(bytes, 24, 2) : Little(bytes, 28, 2);
-  const std::uint32_t compression = core ? 0 : Little(bytes, 30, 4);
-  if (compression == 1 || compression == 2) {
-    return "an RLE-compressed BMP, not read (save it uncompressed)";
-  }
-  if (bitsPerPixel == 2) {
-    return "a BMP of 2 bits a pixel, not read (1, 4, 8, 16, 24 and 32 are)";
-  }
-  // A negative height (rows top first) in the 32-bit forms.
-  const std::int64_t signedHeight = core ? storedHeight : static_cast<std::int32_t>(storedHeight);
-  const std::uint64_t height =
-      static_cast<std::uint64_t>(signedHeight < 0 ? -signedHeight : signedHeight);
-  const std::uint64_t rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
-  const std::uint64_t pixelOffset = Little(bytes, 10, 4);
-  if (pixelOffset + rowBytes * height > bytes.size()) {
-    return "a BMP cut short";
-  }
-  return "";
-}
-
 std::string CheckJpegSegments(std::span<const std::uint8_t> bytes) {
   constexpr char kCutShort[] = "a JPEG cut short";
   constexpr std::uint8_t kEndOfImage = 0xD9;
   constexpr std::uint8_t kStartOfScan = 0xDA;
   constexpr std::uint8_t kHuffmanTables = 0xC4;
   std::size_t at = 2;  // after the start-of-image marker
+  int frames = 0;
   while (true) {
     // Fill bytes may come before a marker.
     while (at < bytes.size() && bytes[at] == 0xFF && at + 1 < bytes.size() &&
@@ -145,6 +102,16 @@ std::string CheckJpegSegments(std::span<const std::uint8_t> bytes) {
     const std::size_t length = (std::size_t{bytes[at]} << 8) | bytes[at + 1];
     if (length < 2 || length > bytes.size() - at) {
       return kCutShort;
+    }
+    // A picture has one frame header, before its first scan; the decoder takes a second one
+    // on trust.
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != kHuffmanTables &&
+                       marker != 0xC8 && marker != 0xCC;
+    if (frame && ++frames > 1) {
+      return "a damaged JPEG (a second frame header)";
+    }
+    if (marker == kStartOfScan && frames == 0) {
+      return "a damaged JPEG (a scan before the frame header)";
     }
     if (marker == kHuffmanTables) {
       // Each table: its class and number, sixteen counts of codes, then that many symbols. The

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "picture/bmp_decoding.h"
 #include "picture/format_checks.h"
 #include "picture/pnm_decoding.h"
 #include "picture/stb_decoding.h"
@@ -85,23 +86,25 @@ DecodedPicture DecodePicture(std::span<const std::uint8_t> bytes) {
     return Refused("not a PNG, BMP, GIF, PNM or JPEG picture");
   }
   const std::string damaged = std::string("a damaged ") + NameOf(format) + " (";
+  const bool ownBmp = format == Format::Bmp && NeedsOwnBmpDecoding(bytes);
   // The decoder's header reading already walks a JPEG's tables: the checks come first, except
   // for a PNG, whose size is read here and whose whole file the check reads.
-  if (format != Format::Png) {
+  if (format != Format::Png && !ownBmp) {
     const std::string form = CheckForm(format, bytes);
     if (!form.empty()) {
       return Refused(form);
     }
   }
   PictureSize size;
-  // The decoder refuses a PNG past its own limits without saying its size: read it here.
+  // The decoder refuses a PNG past its own limits without saying its size, and gives a top-down
+  // BMP's height as negative: those sizes are read here.
   const std::string unread = format == Format::Pnm   ? ReadPnmSize(bytes, size)
                              : format == Format::Png ? ReadPngSize(bytes, size)
+                             : format == Format::Bmp ? ReadBmpSize(bytes, size)
                                                      : ReadSizeWithStb(bytes, size);
   if (!unread.empty()) {
-    return Refused(format == Format::Bmp || format == Format::Gif || format == Format::Jpeg
-                       ? damaged + unread + ")"
-                       : unread);
+    return Refused(format == Format::Gif || format == Format::Jpeg ? damaged + unread + ")"
+                                                                   : unread);
   }
   if (size.widthPx > kLargestPictureSidePx || size.heightPx > kLargestPictureSidePx) {
     return Refused(std::to_string(size.widthPx) + " x " + std::to_string(size.heightPx) +
@@ -116,6 +119,9 @@ DecodedPicture DecodePicture(std::span<const std::uint8_t> bytes) {
   }
   if (format == Format::Pnm) {
     return DecodePnm(bytes);
+  }
+  if (ownBmp) {
+    return DecodePaletteBmp(bytes);
   }
   DecodedPicture decoded = DecodeWithStb(bytes);
   if (!decoded.refusal.empty()) {

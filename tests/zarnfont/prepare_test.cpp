@@ -130,6 +130,7 @@ std::vector<Encoder> Encoders() {
       {"immono.bmp", {convert, "in.pbm", "-monochrome", "immono.bmp"}},
       {"imbmp3.bmp", {convert, "in.pbm", "BMP3:imbmp3.bmp"}},
       {"imrgb.bmp", {convert, "in.pbm", "-type", "TrueColor", "BMP3:imrgb.bmp"}},
+      {"imrle.bmp", {convert, "in.pbm", "-type", "Palette", "-compress", "RLE", "BMP3:imrle.bmp"}},
       {"imrgba.bmp", {convert, "in.pbm", "-type", "TrueColorAlpha", "imrgba.bmp"}},
       {"imbilev.png", {convert, "in.pbm", "-type", "bilevel", "imbilev.png"}},
       {"imgrey16.png", {convert, "in.pbm", "-type", "Grayscale", "-depth", "16", "imgrey16.png"}},
