@@ -13,8 +13,7 @@ constexpr char kPrepareFooter[] =
     "plain and raw) and JPEG, up to 8192 x 8192 pixels and 320 MiB a file. A pixel is dark\n"
     "below the threshold of its luminance (Rec. 709); a pixel less than half opaque is never\n"
     "lit. Never writes over a picture it reads, even with --force. Exit status: 0 when every\n"
-    "picture gave its icons, 1\n"
-    "when any was refused.";
+    "picture gave its icons, 1 when any was refused.";
 
 }  // namespace
 

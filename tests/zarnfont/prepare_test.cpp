@@ -338,6 +338,32 @@ TEST(MakingIcons, ReadmeRecipesGiveIconsBmpzarnReadsAsTheyAre) {
   }
 }
 
+TEST(ZarnfontPrepare, IsInTheHelpAndItsMistakesGiveOneLineAndStatusTwo) {
+  const TempDir dir;
+  const auto help = RunZarnfont(dir.path(), {"--help"});
+  EXPECT_NE(help.standardOutput.find("\n  prepare "), std::string::npos) << help.standardOutput;
+  const auto own = RunZarnfont(dir.path(), {"prepare", "--help"});
+  EXPECT_EQ(own.exitStatus, 0);
+  EXPECT_NE(own.standardOutput.find("--sheet"), std::string::npos);
+  EXPECT_NE(own.standardOutput.find("Never writes over a picture it reads"), std::string::npos);
+  testing::WriteFile(dir / "a.pbm", Pbm(Pattern(8, 9)));
+  const std::vector<std::vector<std::string>> cases = {
+      {"prepare"},
+      {"prepare", "--sheet", "4by3", "a.pbm"},
+      {"prepare", "--sheet", "0x3", "a.pbm"},
+      {"prepare", "--sheet", "10x10", "a.pbm"},  // more than 99 cells
+      {"prepare", "--threshold", "101", "a.pbm"},
+      {"prepare", "--lit", "bright", "a.pbm"},
+      {"prepare", "--fit", "stretch", "a.pbm"},
+  };
+  for (const auto& arguments : cases) {
+    const auto result = RunZarnfont(dir.path(), arguments);
+    EXPECT_EQ(result.exitStatus, 2) << arguments.back();
+    EXPECT_EQ(testing::Lines(result.standardError).size(), 1u) << result.standardError;
+  }
+  EXPECT_FALSE(fs::exists(dir / "a.bmp"));
+}
+
 // A PNG of the given size: signature, a header chunk with its checksum, no pixels.
 Bytes PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
   Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
