@@ -35,6 +35,31 @@ std::uint32_t Big32(std::span<const std::uint8_t> bytes, std::size_t at) {
          (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
 }
 
+// The decoder reads a table it never had as one of zeros, and from there past its symbols: each
+// table a scan decodes with must have been defined before it. A scan's header: the count of
+// components, for each its number and table numbers (DC high, AC low), then the spectral
+// start and end and the successive approximation. A progressive scan of DC (spectral start 0)
+// uses the DC tables, and only in its first pass; one of AC uses the AC tables.
+bool ScanTablesDefined(std::span<const std::uint8_t> header, bool progressive,
+                       const std::array<std::array<bool, 4>, 2>& defined) {
+  if (header.empty() || header.size() < 1 + 2 * std::size_t{header[0]} + 3) {
+    return false;
+  }
+  const std::size_t components = header[0];
+  const std::uint8_t spectralStart = header[1 + 2 * components];
+  const std::uint8_t approximationHigh = header[3 + 2 * components] >> 4;
+  const bool usesDc = !progressive || (spectralStart == 0 && approximationHigh == 0);
+  const bool usesAc = !progressive || spectralStart > 0;
+  for (std::size_t k = 0; k < components; ++k) {
+    const std::uint8_t tables = header[2 + 2 * k];
+    if ((usesDc && ((tables >> 4) > 3 || !defined[0][tables >> 4])) ||
+        (usesAc && ((tables & 15) > 3 || !defined[1][tables & 15]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string ReadPngSize(std::span<const std::uint8_t> bytes, PictureSize& size) {
@@ -76,6 +101,8 @@ std::string CheckJpegSegments(std::span<const std::uint8_t> bytes) {
   constexpr std::uint8_t kHuffmanTables = 0xC4;
   std::size_t at = 2;  // after the start-of-image marker
   int frames = 0;
+  bool progressive = false;
+  std::array<std::array<bool, 4>, 2> defined{};  // Huffman tables: DC and AC, numbers 0 to 3
   while (true) {
     // Fill bytes may come before a marker.
     while (at < bytes.size() && bytes[at] == 0xFF && at + 1 < bytes.size() &&
@@ -110,6 +137,7 @@ std::string CheckJpegSegments(std::span<const std::uint8_t> bytes) {
     if (frame && ++frames > 1) {
       return "a damaged JPEG (a second frame header)";
     }
+    progressive = progressive || marker == 0xC2;
     if (marker == kStartOfScan && frames == 0) {
       return "a damaged JPEG (a scan before the frame header)";
     }
@@ -128,8 +156,18 @@ std::string CheckJpegSegments(std::span<const std::uint8_t> bytes) {
         if (symbols > 256 || at + length - table - 17 < symbols) {
           return "a damaged JPEG (a Huffman table of more codes than it holds)";
         }
+        const std::uint8_t kind = bytes[table] >> 4;
+        const std::uint8_t number = bytes[table] & 15;
+        if (kind > 1 || number > 3) {
+          return "a damaged JPEG (a Huffman table numbered out of range)";
+        }
+        defined[kind][number] = true;
         table += 17 + symbols;
       }
+    }
+    if (marker == kStartOfScan &&
+        !ScanTablesDefined(bytes.subspan(at + 2, length - 2), progressive, defined)) {
+      return "a damaged JPEG (a scan with a Huffman table not defined)";
     }
     at += length;
     if (marker == kStartOfScan) {

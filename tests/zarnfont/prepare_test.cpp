@@ -138,6 +138,7 @@ std::vector<Encoder> Encoders() {
        {convert, "in.pbm", "-type", "TrueColor", "-interlace", "PNG", "iminter.png"}},
       {"imgif.gif", {convert, "in.pbm", "imgif.gif"}},
       {"imjpg.jpg", {convert, "in.pbm", "-quality", "100", "imjpg.jpg"}},
+      {"improg.jpg", {convert, "in.pbm", "-quality", "100", "-interlace", "JPEG", "improg.jpg"}},
       {"nppng.png", {"/usr/bin/pnmtopng", "in.pbm"}, true},
       {"npbmp.bmp", {"/usr/bin/ppmtobmp", "in.pbm"}, true},
       {"npplain.pbm", {"/usr/bin/pnmtopnm", "-plain", "in.pbm"}, true},
