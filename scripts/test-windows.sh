@@ -112,7 +112,7 @@ damaged_font() {
 # size, a sheet of four icons, and a file that is no picture.
 prepare_pictures=()
 for base in in big; do
-  for kind in im.png mono.bmp bmp3.bmp rgba.bmp grey16.png im.gif im.jpg np.png np.bmp \
+  for kind in im.png mono.bmp bmp3.bmp rgba.bmp rle.bmp grey16.png im.gif im.jpg np.png np.bmp \
     plain.pbm pil1.bmp pilL.png pilP.gif pilRGBA.png; do
     prepare_pictures+=("$base-$kind")
   done
@@ -127,6 +127,7 @@ pictures() {
     convert $base.pbm -monochrome $base-mono.bmp
     convert $base.pbm BMP3:$base-bmp3.bmp
     convert $base.pbm -type TrueColorAlpha $base-rgba.bmp
+    convert $base.pbm -type Palette -compress RLE BMP3:$base-rle.bmp
     convert $base.pbm -type Grayscale -depth 16 -interlace PNG $base-grey16.png
     convert $base.pbm $base-im.gif
     convert $base.pbm -quality 100 $base-im.jpg

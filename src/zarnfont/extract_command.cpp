@@ -8,6 +8,7 @@
 #include "platform/files/read_only_file.h"
 #include "zarnfont/font_input.h"
 #include "zarnfont/icon_bmp.h"
+#include "zarnfont/output_paths.h"
 
 namespace zarn::zarnfont {
 
@@ -22,13 +23,6 @@ std::string IconFileName(std::size_t slot) {
 std::string Beside(const std::string& path, const std::string& name) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? name : path.substr(0, slash + 1) + name;
-}
-
-std::string Inside(const std::string& directory, const std::string& name) {
-  if (directory.empty() || directory == ".") {
-    return name;
-  }
-  return directory.back() == '/' ? directory + name : directory + "/" + name;
 }
 
 // Where bmpzarn over the extracted files would not give back the same two fonts.

@@ -11,6 +11,7 @@
 #include "platform/files/read_only_file.h"
 #include "zarnfont/font_input.h"
 #include "zarnfont/icon_bmp.h"
+#include "zarnfont/output_paths.h"
 
 namespace zarn::zarnfont {
 
@@ -23,13 +24,6 @@ struct PreparedIcon {
   std::string path;
   picture::ReducedIcon icon;
 };
-
-std::string Inside(const std::string& directory, const std::string& name) {
-  if (directory.empty() || directory == ".") {
-    return name;
-  }
-  return directory.back() == '/' ? directory + name : directory + "/" + name;
-}
 
 // The picture's name without its folder and its extension.
 std::string Stem(const std::string& path) {

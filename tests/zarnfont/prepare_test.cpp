@@ -5,11 +5,15 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 
+#include <sys/statvfs.h>
+
 #include "support/font_expectation.h"
+#include "support/tmpfs.h"
 #include "zarnfont/zarnfont_run.h"
 
 namespace zarn {
@@ -363,6 +367,39 @@ TEST(ZarnfontPrepare, IsInTheHelpAndItsMistakesGiveOneLineAndStatusTwo) {
     EXPECT_EQ(testing::Lines(result.standardError).size(), 1u) << result.standardError;
   }
   EXPECT_FALSE(fs::exists(dir / "a.bmp"));
+}
+
+// A disk that holds two icons and not a third: the run stops at the third with the disk's
+// error, and the first two are whole.
+TEST(ZarnfontPrepare, DiskFullPartWayLeavesTheFinishedIconsWholeAndNoPartialFile) {
+  const TempDir base;
+  const testing::Tmpfs disk(base / "disk", "size=64k,mode=0755");
+  if (!disk.mounted()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << disk.failure() << ")";
+  }
+  const TempDir pictures;
+  for (const char* name : {"a.pbm", "b.pbm", "c.pbm"}) {
+    testing::WriteFile(pictures / name, Pbm(Pattern(kIconWidth, kIconHeight)));
+  }
+  struct statvfs info {};
+  ASSERT_EQ(statvfs(disk.path().c_str(), &info), 0);
+  testing::WriteFile(disk.path() / "filler",
+                     std::vector<std::uint8_t>((info.f_bavail - 2) * info.f_bsize, 0xEE));
+  const auto run = RunZarnfont(
+      pictures.path(), {"prepare", "--into", disk.path().string(), "a.pbm", "b.pbm", "c.pbm"});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(testing::Lines(run.standardOutput).size(), 2u) << run.standardOutput;
+  EXPECT_EQ(run.standardError, "zarnfont: " + (disk.path() / "c.bmp").string() + ": Disk full\n");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(disk.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.bmp", "b.bmp", "filler"}));
+  for (const char* name : {"a.bmp", "b.bmp"}) {
+    ExpectConvertsTo(disk.path() / name, Expected(Pattern(kIconWidth, kIconHeight), "scale", true),
+                     name);
+  }
 }
 
 // A PNG of the given size: signature, a header chunk with its checksum, no pixels.
