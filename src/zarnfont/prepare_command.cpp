@@ -225,8 +225,10 @@ int RunPrepare(const PrepareRequest& request) {
         break;
       }
       written.insert(prepared.path);
-      Say(PrintableText(prepared.path) + ": " + FitName(request.rule.fit) + ", " +
-          LitShare(prepared.icon.litPixels) + "\n");
+      if (!Say(PrintableText(prepared.path) + ": " + FitName(request.rule.fit) + ", " +
+               LitShare(prepared.icon.litPixels) + "\n")) {
+        return kExitProblem;
+      }
       if (2 * prepared.icon.litPixels > kIconPixels) {
         Complain(prepared.path,
                  std::string("warning: more than half the icon is lit, so it will show inverted "

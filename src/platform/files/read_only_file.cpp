@@ -74,6 +74,10 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
   return FileIdentity{status.st_dev, status.st_ino};
 }
 
+FileHead ReadListedFileHead(const std::string& relativePath, std::size_t limitBytes) {
+  return ReadFileHead(relativePath, limitBytes);
+}
+
 bool NameExists(const std::string& path) {
   struct stat status {};
   return lstat(path.c_str(), &status) == 0;

@@ -40,6 +40,11 @@ FileHead ReadFileHead(const std::string& path, std::size_t limitBytes);
 // The identity of the file that path leads to (through links), if it leads to one.
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
+// As ReadFileHead, for a path in the form the converter's open takes (see OpenHostFileForReading):
+// what that open would find. Differs only on Windows, where a user's path is read as Windows
+// reads one and a listed name is taken whole.
+FileHead ReadListedFileHead(const std::string& relativePath, std::size_t limitBytes);
+
 // True when something (of any kind, a dangling link too) has that name.
 bool NameExists(const std::string& path);
 
