@@ -31,6 +31,7 @@ bool WritePng(const Sheet& sheet, png_bytep* rows, std::vector<std::uint8_t>* ou
   // the cost of the default filter search and full deflate.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   png_set_compression_strategy(png, Z_RLE);
+  png_set_compression_mem_level(png, 4);
   png_set_IHDR(png, info, static_cast<png_uint_32>(sheet.widthPx),
                static_cast<png_uint_32>(sheet.heightPx), 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
