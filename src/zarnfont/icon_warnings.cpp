@@ -228,7 +228,8 @@ std::vector<std::string> TakenFileWarnings(const IconFacts& icon) {
   }
   if (bitsPerPixel < 1) {
     warnings.push_back("the bits per pixel field reads " + std::to_string(bitsPerPixel) +
-                       ": bmpzarn takes the rows as one bit a pixel all the same");
+                       ": bmpzarn takes the rows as one bit a pixel all the same" +
+                       MendWith(icon.hostName));
   }
   if (height < 0) {
     warnings.push_back(

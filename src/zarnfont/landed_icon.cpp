@@ -19,10 +19,13 @@ class ByteSpanSource final : public BitmapByteSource {
     ReadNext(target);
   }
   void ReadNext(std::span<std::uint8_t> target) override {
-    for (std::uint8_t& byte : target) {
-      byte = position_ < bytes_.size() ? bytes_[position_] : 0;
-      ++position_;
-    }
+    const std::size_t held = position_ < bytes_.size() ? bytes_.size() - position_ : 0;
+    const std::size_t copied = std::min(held, target.size());
+    std::copy_n(
+        bytes_.begin() + static_cast<std::ptrdiff_t>(position_ < bytes_.size() ? position_ : 0),
+        copied, target.begin());
+    std::fill(target.begin() + static_cast<std::ptrdiff_t>(copied), target.end(), 0);
+    position_ += target.size();
   }
 
  private:
