@@ -135,7 +135,7 @@ std::string PaddedPart(const char* what, int first, std::size_t lit) {
   if (lit == 0) {
     return "padded: " + part + " stay unlit";
   }
-  return part + " hold no part of the picture, yet " + std::to_string(lit) +
+  return part + " lie outside the picture, yet " + std::to_string(lit) +
          " of their pixels land lit (bmpzarn copies every bit of the bytes it takes)";
 }
 

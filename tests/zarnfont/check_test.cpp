@@ -92,7 +92,7 @@ std::vector<Fixture> Fixtures() {
        "not 64 x 72: padded: columns 63 to 63 stay unlit", 1},
       // The row padding is copied with the row: its set bits land lit.
       {"padding.bmp", testing::BuildBmp(Sized(63, 72), Bytes(576, 0x01)), "converted",
-       "the size is 63 x 72, not 64 x 72: columns 63 to 63 hold no part of the picture, yet 72 of "
+       "the size is 63 x 72, not 64 x 72: columns 63 to 63 lie outside the picture, yet 72 of "
        "their pixels land lit (bmpzarn copies every bit of the bytes it takes); mend it with: "
        "zarnfont prepare --into mended padding.bmp\n",
        1},
