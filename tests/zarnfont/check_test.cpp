@@ -9,6 +9,7 @@
 #include "conversion/icon_discovery.h"
 #include "support/bmp_builder.h"
 #include "zarnfont/check_command.h"
+#include "zarnfont/landed_icon.h"
 #include "zarnfont/zarnfont_run.h"
 
 namespace zarn {
@@ -225,6 +226,34 @@ TEST(ZarnfontCheck, SetsThatLandOtherwiseThanMeantAreNamed) {
       EXPECT_NE(out.find(c.warning), std::string::npos) << out;
       EXPECT_EQ(result.exitStatus, 1) << out;
     }
+  }
+}
+
+// What check works out for a slot is what the converter puts there, byte for byte: rows that
+// run past the screen line, rows past 200, a file that ends early, a blank top-down picture.
+TEST(ZarnfontCheck, LandedPixelsAreTheConvertersSlot) {
+  Bytes varied(125 * 90);
+  for (std::size_t i = 0; i < varied.size(); ++i) {
+    varied[i] = static_cast<std::uint8_t>(i * 37 + i / 125);
+  }
+  const std::vector<std::pair<const char*, Bytes>> files = {
+      {"icon", testing::BuildIconBmp(testing::DistinctPicture(9))},
+      {"wide rows", testing::BuildBmp(Sized(1000, 90), varied)},
+      {"tall", testing::BuildBmp(Sized(64, 300), Bytes(varied.begin(), varied.begin() + 2400))},
+      {"cut short", testing::BuildBmp({}, Bytes(varied.begin(), varied.begin() + 300))},
+      {"top-down", testing::BuildBmp(Sized(64, static_cast<std::uint32_t>(-72)), varied)},
+  };
+  for (const auto& [what, bytes] : files) {
+    const TempDir dir;
+    testing::WriteFile(dir / "a.bmp", bytes);
+    ASSERT_EQ(testing::RunBmpzarn(dir.path()).exitStatus, 0) << what;
+    const Bytes font = testing::ReadFile(dir / "ZarnBig.fnt");
+    ASSERT_EQ(font.size(), 6967u) << what;
+    const zarnfont::LandedIcon landed = zarnfont::LandIcon(bytes, bytes.size());
+    ASSERT_TRUE(landed.pixels.has_value()) << what;
+    // The slot's block: the header, width and height, then 72 rows of 8 bytes.
+    EXPECT_TRUE(std::equal(landed.pixels->begin(), landed.pixels->end(), font.begin() + 11))
+        << what;
   }
 }
 
