@@ -46,9 +46,8 @@ stats_of() { awk -F, -v row="$2" 'NR == row + 1 { printf "%.2f %.2f %.2f", $4 * 
 printf '%-14s %-22s %-22s %-22s %-22s %s\n' "scale" "zarnfont ms" "pnmtopng ms" "convert ms" \
   "Pillow ms" "zarnfont / quickest (medians)" >table.txt
 for scale in "1" "2" "4" "8" "8 screen"; do
-  set -- $scale
-  options=(--scale "$1")
-  [ $# -eq 2 ] && options+=(--aspect screen)
+  options=(--scale "${scale%% *}")
+  [ "$scale" != "${scale%% *}" ] && options+=(--aspect screen)
   tag=${scale// /-}
   rm -f "z$tag.png"
   "$zarnfont" export --png "z$tag.png" "${options[@]}"
