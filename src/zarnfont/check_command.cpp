@@ -28,7 +28,7 @@ std::string FatalText(ErrorNumber error) {
 // The converter's verdict on one icon: its open, then its loader's checks on the same bytes.
 IconReport JudgeIcon(const std::string& dosName, const std::string& hostName) {
   IconReport report{dosName, hostName, {}, {}, std::nullopt, false, std::nullopt};
-  const platform::FileHead head = platform::ReadFileHead(hostName, kIconReadLimitBytes);
+  const platform::FileHead head = platform::ReadListedFileHead(hostName, kIconReadLimitBytes);
   switch (head.outcome) {
     case platform::FileHeadOutcome::NotRegular:
       report.fatal = ErrorNumber::PathFileAccessError;  // the converter's open refuses it
@@ -65,7 +65,8 @@ IconReport JudgeIcon(const std::string& dosName, const std::string& hostName) {
 
 std::string IconLine(std::size_t slot, const IconReport& report) {
   char prefix[64];
-  std::snprintf(prefix, sizeof prefix, "%2zu  %-12s  ", slot, report.dosName.c_str());
+  std::snprintf(prefix, sizeof prefix, "%2zu  %-12s  ", slot,
+                PrintableText(report.dosName).c_str());
   return prefix + PrintableText(report.hostName) + ": " + report.verdict + "\n";
 }
 
@@ -111,7 +112,9 @@ int RunCheck(const std::string& directoryName) {
   const std::int16_t count = CollectIconNames(*names, directory);
   SortIconNames(*names, count);
   if (count == 0) {
-    Say("no icons: bmpzarn would say \"I couldent find any Icons!\" and write no font file\n");
+    // Status 1 whether or not the line got out.
+    static_cast<void>(
+        Say("no icons: bmpzarn would say \"I couldent find any Icons!\" and write no font file\n"));
     return kExitProblem;
   }
 
@@ -162,7 +165,9 @@ int RunCheck(const std::string& directoryName) {
            std::to_string(reports.size()) + " icons (" + std::to_string(refused) +
            " refused) and write ZarnBig.fnt and ZarnSmal.fnt\n";
   }
-  Say(out);
+  if (!Say(out)) {
+    return kExitProblem;
+  }
   if (fatal) {
     return static_cast<int>(*fatal);
   }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "fileio/printable_text.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/read_only_file.h"
 #include "zarnfont/font_input.h"
@@ -31,7 +32,8 @@ std::string Inside(const std::string& directory, const std::string& name) {
   return directory.back() == '/' ? directory + name : directory + "/" + name;
 }
 
-// Where bmpzarn over the extracted files would not give back the same two fonts.
+// Where bmpzarn over the extracted files would not give back the same two fonts. The names come
+// as they are shown.
 std::vector<std::string> RoundTripNotes(const std::string& fontFile, const FontFile& big,
                                         const FontFile* small, const std::string& smallName) {
   std::vector<std::string> notes;
@@ -121,21 +123,21 @@ int RunExtract(const std::string& fontFile, const std::string& intoDirectory, bo
         platform::WriteNewFileAtomically(path, parts);
       }
     } catch (const ZarnError& error) {
-      Say(out);
+      static_cast<void>(Say(out));  // the files written so far; the status is 1 either way
       Complain(path, force || !platform::NameExists(path) ? std::string(ErrorText(error.number))
                                                           : "exists already (--force replaces it)");
       return kExitProblem;
     }
-    out += "slot " + std::to_string(k + 1) + ": " + path + "\n";
+    out += "slot " + std::to_string(k + 1) + ": " + PrintableText(path) + "\n";
   }
   if (slots.empty()) {
-    out += fontFile + ": every slot is empty, nothing to extract\n";
+    out += PrintableText(fontFile) + ": every slot is empty, nothing to extract\n";
   }
-  for (const std::string& note : RoundTripNotes(fontFile, *big, small.get(), smallName)) {
+  for (const std::string& note :
+       RoundTripNotes(PrintableText(fontFile), *big, small.get(), PrintableText(smallName))) {
     out += "note: " + note + "\n";
   }
-  Say(out);
-  return kExitOk;
+  return Say(out) ? kExitOk : kExitProblem;
 }
 
 }  // namespace zarn::zarnfont
