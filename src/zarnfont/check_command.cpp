@@ -7,11 +7,13 @@
 #include <optional>
 #include <vector>
 
+#include "conversion/conversion_run.h"
 #include "conversion/icon_discovery.h"
 #include "fileio/dos_path.h"
 #include "fileio/dos_text.h"
 #include "fileio/printable_text.h"
 #include "fontfile/icon_tables.h"
+#include "platform/files/atomic_file.h"
 #include "platform/files/read_only_file.h"
 #include "zarnfont/font_input.h"
 #include "zarnfont/icon_warnings.h"
@@ -70,6 +72,18 @@ std::string IconLine(std::size_t slot, const IconReport& report) {
   return prefix + PrintableText(report.hostName) + ": " + report.verdict + "\n";
 }
 
+// The run's save looks at both font files before it writes either, with this same look: the
+// first refusal ends the run and neither file is written.
+std::optional<ErrorNumber> SaveVerdict(std::string& out) {
+  for (const char* name : {kBigFontFileName, kSmallFontFileName}) {
+    if (const std::optional<ErrorNumber> refusal = platform::ReplaceRefusal(name)) {
+      out += std::string(name) + ": " + FatalText(*refusal) + "\n";
+      return refusal;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<IconReport> JudgeIcons(const IconNameList& names, std::int16_t count,
@@ -120,15 +134,22 @@ int RunCheck(const std::string& directoryName) {
 
   const std::vector<IconReport> reports = JudgeIcons(*names, count, directory);
   std::optional<ErrorNumber> fatal;
+  std::size_t fatalAt = reports.size();
   std::size_t refused = 0;
-  for (const IconReport& report : reports) {
-    fatal = fatal ? fatal : report.fatal;
-    refused += report.refused ? 1 : 0;
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    if (!fatal && reports[i].fatal) {
+      fatal = reports[i].fatal;
+      fatalAt = i;
+    }
+    refused += reports[i].refused ? 1 : 0;
   }
 
   std::string out;
   for (std::size_t i = 0; i < reports.size(); ++i) {
     out += IconLine(i + 1, reports[i]);
+  }
+  if (!fatal) {
+    fatal = SaveVerdict(out);
   }
   std::size_t warnings = 0;
   for (const IconReport& report : reports) {
@@ -145,7 +166,8 @@ int RunCheck(const std::string& directoryName) {
     out += "warning: " + warning + "\n";
     ++warnings;
   }
-  if (count > kIconSlots) {
+  // Only where the thirteenth icon is what ends the run: an earlier end never reaches it.
+  if (count > kIconSlots && fatalAt == kIconSlots) {
     std::string text = "warning: more than twelve icons (" + std::to_string(count) +
                        "): " + PrintableText(reports[kIconSlots].hostName) +
                        " ends the run with \"" +

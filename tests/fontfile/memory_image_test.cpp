@@ -350,15 +350,26 @@ TEST(PendingFile, SignalHandlerRemovesOnlyWhatIsRegistered) {
   platform::RemovePendingFileFromSignalHandler();  // nothing registered: nothing happens
   EXPECT_TRUE(fs::exists(file));
 
-  ASSERT_TRUE(platform::RegisterPendingFile(directory, name));
+  ASSERT_GE(platform::RegisterPendingFile(directory, name), 0);
   platform::ClearPendingFile();
   platform::RemovePendingFileFromSignalHandler();
   EXPECT_TRUE(fs::exists(file));
 
-  ASSERT_TRUE(platform::RegisterPendingFile(directory, name));
+  // Several at once (a save's files are all written before the first rename); one forgotten.
+  const std::string second = ".ZarnSmal.fnt.abcdef";
+  const std::string third = ".ZarnSmal.fnt.ghijkl";
+  WriteFile(dir / second, Bytes(1, 1));
+  WriteFile(dir / third, Bytes(1, 1));
+  ASSERT_GE(platform::RegisterPendingFile(directory, name), 0);
+  const int forgotten = platform::RegisterPendingFile(directory, second);
+  ASSERT_GE(forgotten, 0);
+  ASSERT_GE(platform::RegisterPendingFile(directory, third), 0);
+  platform::ForgetPendingFile(forgotten);
   platform::RemovePendingFileFromSignalHandler();
   EXPECT_FALSE(fs::exists(file));
-  EXPECT_FALSE(platform::RegisterPendingFile(directory, std::string(NAME_MAX + 1, 'x')));
+  EXPECT_TRUE(fs::exists(dir / second));
+  EXPECT_FALSE(fs::exists(dir / third));
+  EXPECT_LT(platform::RegisterPendingFile(directory, std::string(NAME_MAX + 1, 'x')), 0);
   close(directory);
 }
 

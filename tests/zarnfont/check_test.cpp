@@ -1,6 +1,8 @@
 // zarnfont check: the converter's verdicts and the companion's warnings on one fixture each,
 // exit statuses, and a check that writes and creates nothing.
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -285,6 +287,42 @@ TEST(ZarnfontCheck, MoreThanTwelveEndsAtTheThirteenth) {
   EXPECT_NE(out.find("warning: i23.bmp: not a picture at all"), std::string::npos);
   EXPECT_NE(out.find("warning: more than twelve icons (14): i22.bmp ends the run with \"Illegal "
                      "function call\", never reaching i23.bmp; no font file will be written\n"),
+            std::string::npos)
+      << out;
+}
+
+// The run ends at the first fatal verdict: nothing after it says the run ends elsewhere.
+TEST(ZarnfontCheck, AfterAnEarlyFatalVerdictNoLineNamesALaterEnd) {
+  const passwd* nobody = getpwnam("nobody");
+  if (geteuid() != 0 || nobody == nullptr || nobody->pw_uid == 0) {
+    GTEST_SKIP() << "needs root to run zarnfont as the user nobody";
+  }
+  const TempDir base;
+  ASSERT_EQ(chmod(base.path().c_str(), 0755), 0);
+  const fs::path dir = base / "icons";
+  fs::create_directory(dir);
+  for (int i = 0; i < 13; ++i) {
+    testing::WriteFile(dir / ("i" + std::to_string(10 + i) + ".bmp"), Icon());
+  }
+  ASSERT_EQ(chmod((dir / "i11.bmp").c_str(), 0), 0);  // unreadable for nobody
+  const fs::path companion = base / "zarnfont";
+  fs::copy_file(ZARNFONT_PATH, companion);
+  testing::ProcessOptions options;
+  options.program = companion.string();
+  options.arguments = {"check"};
+  options.userId = nobody->pw_uid;
+  options.groupId = nobody->pw_gid;
+  const auto result = testing::RunBmpzarn(dir, options);
+  if (result.exitStatus == testing::kChildCannotEnterDirectory) {
+    GTEST_SKIP() << "nobody cannot reach the temporary directory";
+  }
+  const std::string& out = result.standardOutput;
+  EXPECT_EQ(result.exitStatus, 75) << out << result.standardError;
+  EXPECT_NE(out.find(" 2  I11.BMP       i11.bmp: fatal: Path/File access error"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("13  I22.BMP       i22.bmp: not reached\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Illegal function call"), std::string::npos) << out;
+  EXPECT_NE(out.find("bmpzarn would end with \"Path/File access error\" (exit status 75)"),
             std::string::npos)
       << out;
 }
