@@ -44,6 +44,9 @@ test_packages=(
   wine64   # the Windows programs' tests run under Wine
   wine     # its wine and wineboot commands
   python3  # those tests' console cases (a pseudo-terminal) and the PNG pixels
+  netpbm       # pnmtopng, a peer in the PNG export benchmark
+  imagemagick  # convert, another
+  python3-pil  # Pillow, another, and the benchmark's pixel comparison
 )
 
 job=${1:-tests}
