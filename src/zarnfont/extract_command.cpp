@@ -1,7 +1,11 @@
 #include "zarnfont/extract_command.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "fileio/printable_text.h"
@@ -18,6 +22,11 @@ std::string IconFileName(std::size_t slot) {
   char name[16];
   std::snprintf(name, sizeof name, "ICON%02zu.BMP", slot + 1);
   return name;
+}
+
+bool HoldsIcon(const std::string& path, std::span<const std::uint8_t> icon) {
+  const platform::FileHead head = platform::ReadFileHead(path, icon.size() + 1);
+  return head.outcome == platform::FileHeadOutcome::Read && std::ranges::equal(head.bytes, icon);
 }
 
 std::string Beside(const std::string& path, const std::string& name) {
@@ -110,25 +119,44 @@ int RunExtract(const std::string& fontFile, const std::string& intoDirectory, bo
       return kExitProblem;
     }
   }
-  std::string out;
+  // All twelve saved as one: written, then flushed together, then renamed in slot order.
+  std::vector<std::string> paths;
+  std::vector<std::array<std::uint8_t, kIconBmpBytes>> bytes;
+  std::vector<std::span<const std::uint8_t>> parts;
+  std::vector<platform::FileToSave> files;
+  paths.reserve(slots.size());
+  bytes.reserve(slots.size());
+  parts.reserve(slots.size());
   for (const std::size_t k : slots) {
-    const std::string path = Inside(intoDirectory, IconFileName(k));
-    const auto bytes = IconBmp(big->slots[k]);
-    const std::span<const std::uint8_t> parts[] = {bytes};
-    try {
-      if (force) {
-        platform::ReplaceFileAtomically(path, parts);
-      } else {
-        // Also where another program makes the name after the check above.
-        platform::WriteNewFileAtomically(path, parts);
-      }
-    } catch (const ZarnError& error) {
-      static_cast<void>(Say(out));  // the files written so far; the status is 1 either way
-      Complain(path, force || !platform::NameExists(path) ? std::string(ErrorText(error.number))
-                                                          : "exists already (--force replaces it)");
-      return kExitProblem;
+    paths.push_back(Inside(intoDirectory, IconFileName(k)));
+    bytes.push_back(IconBmp(big->slots[k]));
+    parts.push_back(bytes.back());
+  }
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    files.push_back({paths[i], {&parts[i], 1}});
+  }
+  try {
+    if (force) {
+      platform::ReplaceFilesAtomically(files);
+    } else {
+      // Also where another program makes a name after the check above.
+      platform::WriteNewFilesAtomically(files);
     }
-    out += "slot " + std::to_string(k + 1) + ": " + PrintableText(path) + "\n";
+  } catch (const ZarnError& error) {
+    // The file at fault: the first that holds something else than its icon (another program's),
+    // else the first.
+    std::size_t at = 0;
+    while (at + 1 < paths.size() && HoldsIcon(paths[at], bytes[at])) {
+      ++at;
+    }
+    Complain(paths[at], force || !platform::NameExists(paths[at])
+                            ? std::string(ErrorText(error.number))
+                            : "exists already (--force replaces it)");
+    return kExitProblem;
+  }
+  std::string out;
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    out += "slot " + std::to_string(slots[i] + 1) + ": " + PrintableText(paths[i]) + "\n";
   }
   if (slots.empty()) {
     out += PrintableText(fontFile) + ": every slot is empty, nothing to extract\n";

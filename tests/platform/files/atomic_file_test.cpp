@@ -288,15 +288,26 @@ TEST(PendingFile, SignalHandlerRemovesOnlyWhatIsRegistered) {
   RemovePendingFileFromSignalHandler();  // nothing registered: nothing happens
   EXPECT_TRUE(fs::exists(file));
 
-  ASSERT_TRUE(RegisterPendingFile(directory, name));
+  ASSERT_GE(RegisterPendingFile(directory, name), 0);
   ClearPendingFile();
   RemovePendingFileFromSignalHandler();
   EXPECT_TRUE(fs::exists(file));
 
-  ASSERT_TRUE(RegisterPendingFile(directory, name));
+  // Several at once (a save's files are all written before the first rename); one forgotten.
+  const std::string second = ".ZarnSmal.fnt.abcdef";
+  const std::string third = ".ZarnSmal.fnt.ghijkl";
+  WriteFile(dir / second, Bytes(1, 1));
+  WriteFile(dir / third, Bytes(1, 1));
+  ASSERT_GE(RegisterPendingFile(directory, name), 0);
+  const int forgotten = RegisterPendingFile(directory, second);
+  ASSERT_GE(forgotten, 0);
+  ASSERT_GE(RegisterPendingFile(directory, third), 0);
+  ForgetPendingFile(forgotten);
   RemovePendingFileFromSignalHandler();
   EXPECT_FALSE(fs::exists(file));
-  EXPECT_FALSE(RegisterPendingFile(directory, std::string(NAME_MAX + 1, 'x')));
+  EXPECT_TRUE(fs::exists(dir / second));
+  EXPECT_FALSE(fs::exists(dir / third));
+  EXPECT_LT(RegisterPendingFile(directory, std::string(NAME_MAX + 1, 'x')), 0);
   close(directory);
 }
 
