@@ -45,9 +45,9 @@ test_packages=(
   wine64   # the Windows programs' tests run under Wine
   wine     # its wine and wineboot commands
   python3  # those tests' console cases (a pseudo-terminal) and the PNG pixels
-  imagemagick  # zarnfont prepare's tests: real encoders' files, the README's recipes,
-  netpbm       # and the benchmark against ImageMagick's convert
-  python3-pil  # Pillow, for the same tests
+  netpbm       # pnmtopng, a peer in the PNG export benchmark; zarnfont prepare's tests
+  imagemagick  # convert, another; prepare's encoders' files, README recipes and benchmark
+  python3-pil  # Pillow, another, and the benchmark's pixel comparison; prepare's tests
 )
 
 job=${1:-tests}
