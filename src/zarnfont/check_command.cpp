@@ -22,28 +22,6 @@ namespace zarn::zarnfont {
 
 namespace {
 
-// The head of the file, read once; the loader's reads are served from it. The loader's checks
-// read nothing beyond it.
-class HeadSource final : public BitmapByteSource {
- public:
-  explicit HeadSource(std::span<const std::uint8_t> head) : head_(head) {}
-
-  void ReadAt(std::int32_t position, std::span<std::uint8_t> target) override {
-    position_ = static_cast<std::size_t>(std::max(position, 1) - 1);
-    ReadNext(target);
-  }
-  void ReadNext(std::span<std::uint8_t> target) override {
-    for (std::uint8_t& byte : target) {
-      byte = position_ < head_.size() ? head_[position_] : 0;
-      ++position_;
-    }
-  }
-
- private:
-  std::span<const std::uint8_t> head_;
-  std::size_t position_ = 0;
-};
-
 std::string FatalText(ErrorNumber error) {
   return "fatal: " + std::string(ErrorText(error)) +
          " (the run ends here and no font file is written)";
@@ -51,8 +29,8 @@ std::string FatalText(ErrorNumber error) {
 
 // The converter's verdict on one icon: its open, then its loader's checks on the same bytes.
 IconReport JudgeIcon(const std::string& dosName, const std::string& hostName) {
-  IconReport report{dosName, hostName, {}, {}, std::nullopt, false};
-  const platform::FileHead head = platform::ReadListedFileHead(hostName, kIconHeadBytes);
+  IconReport report{dosName, hostName, {}, {}, std::nullopt, false, std::nullopt};
+  const platform::FileHead head = platform::ReadListedFileHead(hostName, kIconReadLimitBytes);
   switch (head.outcome) {
     case platform::FileHeadOutcome::NotRegular:
       report.fatal = ErrorNumber::PathFileAccessError;  // the converter's open refuses it
@@ -70,15 +48,17 @@ IconReport JudgeIcon(const std::string& dosName, const std::string& hostName) {
     case platform::FileHeadOutcome::Read:
       break;
   }
-  HeadSource source(head.bytes);
-  const BitmapVerdict verdict = JudgeBitmap(source);
+  LandedIcon landed = LandIcon(head.bytes, head.sizeBytes);
+  const BitmapVerdict& verdict = landed.verdict;
   if (verdict.refusal) {
     report.refused = true;
     report.verdict = "refused: " + std::string(RejectReasonLine(*verdict.refusal));
   } else {
     report.verdict = "converted";
   }
-  const IconFacts facts{hostName, head.bytes, head.sizeBytes, verdict};
+  report.pixels = landed.pixels;
+  const IconFacts facts{hostName, head.bytes, head.sizeBytes, verdict,
+                        report.pixels ? &*report.pixels : nullptr};
   for (std::string& warning : IconWarnings(facts)) {
     report.warnings.push_back(std::move(warning));
   }
@@ -120,10 +100,12 @@ std::vector<IconReport> JudgeIcons(const IconNameList& names, std::int16_t count
       report.verdict = "not reached";
       report.fatal.reset();
       report.refused = false;
+      report.pixels.reset();
       reports.push_back(std::move(report));
       continue;
     }
     if (!report.fatal && i >= kIconSlots) {
+      report.pixels.reset();
       // Loaded like any other, then its capture finds no thirteenth slot.
       report.fatal = ErrorNumber::IllegalFunctionCall;
       report.verdict = FatalText(*report.fatal) + ", after " + report.verdict;
@@ -175,6 +157,14 @@ int RunCheck(const std::string& directoryName) {
       out += "warning: " + PrintableText(report.hostName) + ": " + warning + "\n";
       ++warnings;
     }
+  }
+  std::vector<SlotFacts> slots;
+  for (const IconReport& report : reports) {
+    slots.push_back({report.dosName, report.hostName, report.pixels ? &*report.pixels : nullptr});
+  }
+  for (const std::string& warning : IconSetWarnings(slots)) {
+    out += "warning: " + warning + "\n";
+    ++warnings;
   }
   // Only where the thirteenth icon is what ends the run: an earlier end never reaches it.
   if (count > kIconSlots && fatalAt == kIconSlots) {
