@@ -25,7 +25,7 @@ if [ -z "${BUILD_DIR:-}" ]; then
   cmake --preset default >/dev/null
 fi
 cmake --build "$build" -j "$(nproc)" --target bmpzarn zarnfont zarn_alloc_check zarn_benchmarks \
-  >/dev/null
+  zarn_replace_floor >/dev/null
 bin=$build/bmpzarn
 zarnfont=$build/zarnfont
 
@@ -216,6 +216,10 @@ table() {
     printf '%-44s %-26s %-14s %s\n' "paired: ${what%:*}" "$(paired_row "${what%:*}" |
       sed 's/; program.*//')" "$budget x cat" \
       "$(over_budget "$(paired_ratio "${what%:*}") <= $budget")"
+  done
+  for what in "two files over earlier ones" "two new files" "twelve new files / cat of the font"; do
+    printf '%-44s %-26s %-14s %s\n' "paired floor: $what" "$(paired_row "floor: $what" |
+      sed 's/; program.*//')" "" "(no flush: $(paired_ratio "floor: $what, no flush"))"
   done
   printf '%-44s %-26s %-14s %s\n' "twelve icons on tmpfs: bmpzarn / cat, ratio" \
     "${shm_times:-n/a}, $shm_ratio" "" ""
