@@ -70,6 +70,15 @@ bool NameExists(const std::string& path) {
   return lstat(path.c_str(), &status) == 0;
 }
 
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) {
+    return std::nullopt;
+  }
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
+}
+
 std::optional<ErrorNumber> ChangeCurrentDirectory(const std::string& path) {
   if (chdir(path.c_str()) != 0) {
     return ErrorForHostFailure(HostOperation::Open, errno);

@@ -31,6 +31,17 @@ FileHead ReadFileHead(const std::string& path, std::size_t limitBytes);
 // True when something (of any kind, a dangling link too) has that name.
 bool NameExists(const std::string& path);
 
+// Which file or directory a path leads to, links followed: two names (hard links, symbolic
+// links, "a/../b") of one file have the same identity.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// Nothing when the path leads nowhere or the host will not say.
+std::optional<FileIdentity> IdentityOf(const std::string& path);
+
 // Makes path the current directory; the error the host's refusal maps to, if it refuses.
 std::optional<ErrorNumber> ChangeCurrentDirectory(const std::string& path);
 

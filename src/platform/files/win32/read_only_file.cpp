@@ -80,6 +80,30 @@ bool NameExists(const std::string& path) {
   return !widePath.empty() && GetFileAttributesW(widePath.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  const std::wstring widePath = WideFromUtf8(path);
+  if (widePath.empty()) {
+    return std::nullopt;
+  }
+  // No access to the data, so a file another program holds still answers; BACKUP_SEMANTICS
+  // opens a directory too.
+  const HANDLE handle =
+      CreateFileW(widePath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return std::nullopt;
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool answered = GetFileInformationByHandle(handle, &information);
+  CloseHandle(handle);
+  if (!answered) {
+    return std::nullopt;
+  }
+  return FileIdentity{
+      information.dwVolumeSerialNumber,
+      (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+
 std::optional<ErrorNumber> ChangeCurrentDirectory(const std::string& path) {
   const std::wstring widePath = WideFromUtf8(path);
   if (widePath.empty()) {
