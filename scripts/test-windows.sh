@@ -10,6 +10,9 @@
 # A case is one line: `compare NAME PROGRAM SETUP INPUT [ARGUMENT...]`, where SETUP is a function
 # that fills the current directory and INPUT the bytes given on standard input (at a console,
 # the keys typed). Another program joins by adding its name to `programs` and its cases below.
+# A case whose output names paths the program joined sets `joined_paths=yes`: Windows joins
+# them with '\', so its standard output and error are compared with '\' read as '/'. A case
+# that must end with a given status, whatever the Linux build does, sets `expect_status=N`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -104,6 +107,14 @@ converted_and_a_folder() {
   converted
   mkdir back
 }
+converted_and_a_picture() {
+  converted
+  printf 'mine' >sheet.png
+}
+converted_and_a_linked_font() { # the big font under a picture's name as well
+  converted
+  ln ZarnBig.fnt big.png
+}
 damaged_font() {
   converted
   head -c 1000 ZarnBig.fnt >short && mv short ZarnBig.fnt
@@ -146,17 +157,28 @@ compare() {
   # passes the program's sequences on re-wrapped into its own lines.
   [ "$mode" = console ] && parts=(status names)
   for part in "${parts[@]}"; do
-    cmp -s "$dir/linux/$part" "$dir/windows/$part" || problems+=("$part")
+    local theirs=$dir/windows/$part
+    if [ "${joined_paths:-}" = yes ] && [[ $part == std* ]]; then
+      tr '\\' / <"$theirs" >"$theirs-slashes"
+      theirs=$theirs-slashes
+    fi
+    cmp -s "$dir/linux/$part" "$theirs" || problems+=("$part")
   done
   local file
   while IFS= read -r -d '' file; do
-    if [[ $file == *.png ]]; then
-      [ "$("$root/scripts/png-pixels.py" "$dir/linux/files/$file")" = \
-        "$("$root/scripts/png-pixels.py" "$dir/windows/files/$file")" ] || problems+=("$file")
+    local pixels
+    # A file named .png that is no picture (one a case must keep) is compared byte for byte.
+    if [[ $file == *.png ]] &&
+      pixels=$("$root/scripts/png-pixels.py" "$dir/linux/files/$file" 2>/dev/null); then
+      [ "$pixels" = "$("$root/scripts/png-pixels.py" "$dir/windows/files/$file" 2>&1)" ] ||
+        problems+=("$file")
     else
       cmp -s "$dir/linux/files/$file" "$dir/windows/files/$file" || problems+=("$file")
     fi
   done < <(cd "$dir/linux/files" && find . -type f -printf '%P\0')
+  if [ -n "${expect_status:-}" ] && [ "$(cat "$dir/windows/status")" != "$expect_status" ]; then
+    problems+=("status (not $expect_status)")
+  fi
   cases=$((cases + 1))
   if [ ${#problems[@]} -eq 0 ]; then
     echo "ok   $name (status $(cat "$dir/linux/status"))"
@@ -192,7 +214,19 @@ compare zarnfont-check-not-a-folder zarnfont no_icons "" check notes.txt
 compare zarnfont-check-thirteen zarnfont thirteen_icons "" check
 compare zarnfont-check-aliases zarnfont alias_names "" check
 compare zarnfont-export zarnfont converted "" export --png sheet.png
-compare zarnfont-extract zarnfont converted_and_a_folder "" extract --into back
+# Export writes no file but a new picture, unless --force, and never over a font it reads.
+expect_status=2 compare zarnfont-export-over-a-font zarnfont converted "" export --png ZarnBig.fnt
+expect_status=2 compare zarnfont-export-over-an-icon zarnfont converted "" \
+  export --force --png icon0.bmp
+expect_status=1 compare zarnfont-export-kept zarnfont converted_and_a_picture "" \
+  export --png sheet.png
+expect_status=0 compare zarnfont-export-forced zarnfont converted_and_a_picture "" \
+  export --force --png sheet.png
+expect_status=1 compare zarnfont-export-over-a-linked-font zarnfont converted_and_a_linked_font \
+  "" export --force --png big.png
+joined_paths=yes compare zarnfont-extract zarnfont converted_and_a_folder "" extract --into back
+joined_paths=yes compare zarnfont-extract-default zarnfont converted "" extract
+expect_status=1 compare zarnfont-extract-beside-the-font zarnfont converted "" extract --into .
 # The round trip: the extracted icons, converted again by each side's own bmpzarn, give back
 # the font files they came from.
 for side in linux windows; do
@@ -210,6 +244,33 @@ for side in linux windows; do
     echo "FAIL round-trip on $side: the extracted icons do not give the same font files ($from)"
   fi
 done
+
+# A font named with Windows' own separator: its small font and its icons' folder are beside it,
+# not in the current folder, whose unrelated small font would give false notes. The Linux build
+# names the same font with '/'.
+beside=$scratch/zarnfont-extract-backslash
+rm -rf "$beside"
+mkdir -p "$beside/linux/sub" "$beside/windows/sub"
+(cd "$beside/linux/sub" && converted)
+cp -a "$beside/linux/sub/." "$beside/windows/sub/"
+for side in linux windows; do
+  { printf '\375\000\040\000\000\260\015' && head -c 3504 /dev/zero; } >"$beside/$side/ZarnSmal.fnt"
+done
+(cd "$beside/linux" && "$root/build/zarnfont" extract sub/ZarnBig.fnt >out 2>&1) || true
+status=0
+(cd "$beside/windows" && wine "$root/build-windows/zarnfont.exe" extract 'sub\ZarnBig.fnt' \
+  >out 2>&1) || status=$?
+cases=$((cases + 1))
+if [ "$status" -eq 0 ] && grep -qF 'slot 1: sub\ZarnBig-icons\ICON01.BMP' "$beside/windows/out" &&
+  [ "$(tr '\\' / <"$beside/windows/out")" = "$(cat "$beside/linux/out")" ] &&
+  ! grep -q note: "$beside/windows/out" &&
+  diff -r "$beside/linux/sub/ZarnBig-icons" "$beside/windows/sub/ZarnBig-icons" >/dev/null; then
+  echo "ok   zarnfont-extract-backslash-path"
+else
+  failures=$((failures + 1))
+  echo "FAIL zarnfont-extract-backslash-path: status $status, or not the Linux build's icons" \
+    "and lines ($beside)"
+fi
 
 # Four runs in one folder at once: each must find its own temporary files held (no other run's
 # sweep takes them) and leave font files equal to a single Linux run's, and nothing else.

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "fileio/dos_text.h"
+#include "platform/files/host_paths.h"
 
 namespace zarn {
 namespace {
@@ -151,10 +152,7 @@ std::string HostPathFor(const DosPath& path, const DosDirectory& directory) {
   }
   std::string hostPath;
   for (const std::string& part : path.parts) {
-    if (!hostPath.empty()) {
-      hostPath += '/';
-    }
-    hostPath += part;
+    hostPath = platform::PathInside(hostPath, part);
   }
   return hostPath;
 }

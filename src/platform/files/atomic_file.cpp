@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/files/host_errors.h"
+#include "platform/files/host_paths.h"
 #include "platform/files/pending_file.h"
 #include "platform/files/stale_temporaries.h"
 
@@ -72,20 +73,12 @@ class DirectoryHandle {
 };
 
 struct SplitName {
-  std::string directory;  // "." for a name without a slash
+  std::string directory;  // "." for a bare name
   std::string base;
 };
 
 SplitName Split(std::string_view name, const CallSite& site) {
-  const std::size_t slash = name.find_last_of('/');
-  SplitName split;
-  if (slash == std::string_view::npos) {
-    split.directory = ".";
-    split.base = name;
-  } else {
-    split.directory = slash == 0 ? std::string("/") : std::string(name.substr(0, slash));
-    split.base = name.substr(slash + 1);
-  }
+  SplitName split{ParentDirectoryOf(name), std::string(NamePartOf(name))};
   if (split.base.empty()) {  // "" or "dir/": names no file
     Raise(ErrorNumber::PathFileAccessError, site);
   }
