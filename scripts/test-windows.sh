@@ -159,7 +159,7 @@ compare() {
   for part in "${parts[@]}"; do
     local theirs=$dir/windows/$part
     if [ "${joined_paths:-}" = yes ] && [[ $part == std* ]]; then
-      tr '\\' / <"$theirs" >"$theirs-slashes"
+      tr '\134' / <"$theirs" >"$theirs-slashes"
       theirs=$theirs-slashes
     fi
     cmp -s "$dir/linux/$part" "$theirs" || problems+=("$part")
@@ -262,7 +262,7 @@ status=0
   >out 2>&1) || status=$?
 cases=$((cases + 1))
 if [ "$status" -eq 0 ] && grep -qF 'slot 1: sub\ZarnBig-icons\ICON01.BMP' "$beside/windows/out" &&
-  [ "$(tr '\\' / <"$beside/windows/out")" = "$(cat "$beside/linux/out")" ] &&
+  [ "$(tr '\134' / <"$beside/windows/out")" = "$(cat "$beside/linux/out")" ] &&
   ! grep -q note: "$beside/windows/out" &&
   diff -r "$beside/linux/sub/ZarnBig-icons" "$beside/windows/sub/ZarnBig-icons" >/dev/null; then
   echo "ok   zarnfont-extract-backslash-path"
