@@ -1,13 +1,11 @@
 // zarnfont: see, check, extract and export what bmpzarn's icon fonts hold.
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "fileio/dos_text.h"
 #include "platform/files/atomic_file.h"
 #include "platform/process/signals.h"
 #include "platform/streams/standard_streams.h"
@@ -17,6 +15,7 @@
 #include "zarnfont/extract_command.h"
 #include "zarnfont/font_input.h"
 #include "zarnfont/info_command.h"
+#include "zarnfont/option_values.h"
 #include "zarnfont/show_command.h"
 
 namespace {
@@ -29,34 +28,6 @@ constexpr char kCheckStatuses[] =
     "icon) when bmpzarn's run would end with a fatal error.";
 
 constexpr int kMostScale = 8;
-
-// The picture's name: any other is more likely a font file or an icon typed after --png.
-CLI::Validator PngName() {
-  return CLI::Validator(
-      [](const std::string& name) {
-        constexpr std::string_view kExtension = ".png";
-        const bool png =
-            name.size() > kExtension.size() &&
-            zarn::EqualIgnoringAsciiCase(
-                std::string_view(name).substr(name.size() - kExtension.size()), kExtension);
-        return png ? std::string() : std::string("the picture's name must end in .png");
-      },
-      "");
-}
-
-// Decimal only: "010" is ten, never octal, and "0x3" no number. Leading zeros go, so that the
-// number read from what is left is the decimal one.
-CLI::Validator DecimalDigits() {
-  return CLI::Validator(
-      [](std::string& text) {
-        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
-          return std::string("a decimal number is expected");
-        }
-        text.erase(0, std::min(text.find_first_not_of('0'), text.size() - 1));
-        return std::string();
-      },
-      "");
-}
 
 // CLI11's reason, first line only, and a pointer to the help.
 int BadUsage(const CLI::ParseError& error) {
@@ -106,12 +77,12 @@ int Run(int argc, char** argv) {
   CLI::App* exportCommand = app.add_subcommand("export", "A labelled PNG picture of both tables");
   exportCommand->add_option("--png", pngFile, "the picture to write, a new file named *.png")
       ->required()
-      ->check(PngName());
+      ->check(CLI::Validator(PictureNameProblem, ""));
   exportCommand->add_option("FILE", exportFiles, "font files (default: ZarnBig.fnt ZarnSmal.fnt)");
   exportCommand->add_flag("--force", replacePicture,
                           "replace an existing picture (never one of the font files)");
   exportCommand->add_option("--scale", scale, "picture pixels an icon pixel (default: 3)")
-      ->transform(DecimalDigits())
+      ->transform(CLI::Validator(DecimalProblem, ""))
       ->check(CLI::Range(1, kMostScale));
   exportCommand
       ->add_option("--aspect", aspect,
