@@ -10,6 +10,7 @@ zarn_module(platform_files
           platform/files/win32/directory.cpp platform/files/win32/host_errors.cpp
           platform/files/win32/host_file.cpp platform/files/win32/pending_file.cpp
           platform/files/win32/read_only_file.cpp platform/files/win32/stale_temporaries.cpp
+          platform/files/win32/listed_entry.cpp
           platform/files/win32/wide_names.cpp
   LINKS zarn_errors)
 zarn_module(platform_streams
@@ -22,6 +23,7 @@ zarn_module(platform_terminal
           platform/terminal/win32/windows_console.cpp
   LINKS zarn_platform_streams zarn_screen)
 zarn_module(platform_process
-  SOURCES platform/process/memory_reserve.cpp platform/process/win32/console_factory.cpp
-          platform/process/win32/signals.cpp
+  SOURCES platform/process/console_window.cpp platform/process/memory_reserve.cpp
+          platform/process/win32/console_factory.cpp
+          platform/process/win32/console_window_facts.cpp platform/process/win32/signals.cpp
   LINKS zarn_platform_terminal zarn_platform_streams zarn_platform_files)

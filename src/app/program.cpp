@@ -13,6 +13,7 @@
 #include "fileio/printable_text.h"
 #include "platform/files/current_directory_name.h"
 #include "platform/process/console_factory.h"
+#include "platform/process/console_window.h"
 #include "platform/process/memory_reserve.h"
 #include "platform/process/signals.h"
 #include "platform/streams/standard_streams.h"
@@ -85,6 +86,19 @@ void TellWhatTheRunDid(const RunAccount& account) {
   }
 }
 
+// A window made for this run alone closes with it and takes the account along (a program
+// started from Explorer): the run ends by waiting for a key there. Keys typed before the prompt
+// do not count.
+void HoldWindowOpen(ConsolePort& console) {
+  if (!platform::HoldsWindowOpenAtEnd(platform::ConsoleWindowOfThisProcess())) {
+    return;
+  }
+  platform::WriteToStandardOutput("\r\nPress any key to close this window");
+  console.PauseAndDiscardKeys();
+  WaitForConsoleKey(console);
+  platform::WriteToStandardOutput("\r\n");
+}
+
 // What a run holds from its start to its end. The screen image and the file table are on the
 // heap, so that a tight stack limit never meets them.
 struct RunParts {
@@ -140,6 +154,9 @@ int Convert() {
   }
   if (parts.console && parts.console->OutputIsConsole()) {
     TellWhatTheRunDid(account);
+  }
+  if (parts.console) {
+    HoldWindowOpen(*parts.console);
   }
   return status;
 }

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "fileio/dos_text.h"
-#include "platform/files/host_paths.h"
 
 namespace zarn {
 namespace {
@@ -152,7 +151,10 @@ std::string HostPathFor(const DosPath& path, const DosDirectory& directory) {
   }
   std::string hostPath;
   for (const std::string& part : path.parts) {
-    hostPath = platform::PathInside(hostPath, part);
+    if (!hostPath.empty()) {
+      hostPath += '/';
+    }
+    hostPath += part;
   }
   return hostPath;
 }

@@ -50,7 +50,7 @@ std::string FatalText(ErrorNumber error) {
 // The converter's verdict on one icon: its open, then its loader's checks on the same bytes.
 IconReport JudgeIcon(const std::string& dosName, const std::string& hostName) {
   IconReport report{dosName, hostName, {}, {}, std::nullopt, false};
-  const platform::FileHead head = platform::ReadFileHead(hostName, kIconHeadBytes);
+  const platform::FileHead head = platform::ReadListedFileHead(hostName, kIconHeadBytes);
   switch (head.outcome) {
     case platform::FileHeadOutcome::NotRegular:
       report.fatal = ErrorNumber::PathFileAccessError;  // the converter's open refuses it

@@ -40,7 +40,7 @@ bool TryWhileHeld(Step step) {
 }
 
 struct ReplacementPaths {
-  std::wstring target;     // absolute, so the control handler finds the temporary file too
+  std::wstring target;     // "\\?\" and absolute, so the control handler finds the temporary too
   std::wstring directory;  // "<directory>\"
   std::string baseName;
 };
@@ -51,17 +51,11 @@ ReplacementPaths PathsFor(std::string_view name, const CallSite& site) {
     Raise(name.empty() ? ErrorNumber::PathFileAccessError : ErrorNumber::BadFileName, site);
   }
   ReplacementPaths paths;
-  const DWORD length = GetFullPathNameW(wideName.c_str(), 0, nullptr, nullptr);
-  if (length == 0) {
-    RaiseHostFailure(HostOperation::Open, GetLastError(), site);
+  paths.target = FullPathOfUserPath(name);
+  if (paths.target.empty()) {
+    RaiseHostFailure(HostOperation::Open, ERROR_INVALID_NAME, site);
   }
-  paths.target.resize(length);
-  const DWORD written = GetFullPathNameW(wideName.c_str(), length, paths.target.data(), nullptr);
-  if (written == 0 || written >= length) {
-    RaiseHostFailure(HostOperation::Open, GetLastError(), site);
-  }
-  paths.target.resize(written);
-  const std::size_t slash = paths.target.find_last_of(L"\\/");
+  const std::size_t slash = paths.target.find_last_of(L'\\');
   const std::wstring baseName =
       slash == std::wstring::npos ? paths.target : paths.target.substr(slash + 1);
   if (baseName.empty()) {  // "dir\": names no file
