@@ -15,7 +15,7 @@ zarn_module(platform_files
   LINKS zarn_errors)
 zarn_module(platform_streams
   SOURCES platform/streams/stream_console.cpp platform/streams/win32/standard_streams.cpp
-  LINKS zarn_screen)
+  LINKS zarn_screen zarn_platform_files)
 zarn_module(platform_terminal
   SOURCES platform/terminal/terminal_cell_symbols.cpp platform/terminal/terminal_render.cpp
           platform/terminal/win32/console_keys.cpp platform/terminal/win32/console_state.cpp

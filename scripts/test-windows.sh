@@ -141,7 +141,8 @@ failures=0
 cases=0
 
 # Runs one side of a case in $1 (a fresh directory); leaves status, stdout and the listing there.
-# At a console ($mode console) the input bytes are typed as keys whenever the program waits.
+# At a console ($mode console) the input bytes are typed as keys whenever the program waits;
+# into a full device ($mode full) standard output is /dev/full, which refuses every write.
 run_side() {
   local dir=$1 input=$2
   shift 2
@@ -151,6 +152,9 @@ run_side() {
     if [ "$mode" = console ]; then
       "$root/scripts/pty-run.py" "$dir/stdout" "$input" "$@" </dev/null 2>"$dir/stderr" ||
         status=$?
+    elif [ "$mode" = full ]; then
+      printf '%s' "$input" | "$@" >/dev/full 2>"$dir/stderr" || status=$?
+      : >"$dir/stdout"
     else
       printf '%s' "$input" | "$@" >"$dir/stdout" 2>"$dir/stderr" || status=$?
     fi
@@ -249,6 +253,14 @@ compare zarnfont-check-aliases zarnfont alias_names "" check
 compare zarnfont-export zarnfont converted "" export --png sheet.png
 compare zarnfont-info-device-named zarnfont device_named_font "" info CON.fnt
 compare zarnfont-export-device-named zarnfont converted "" export --png NUL.png
+compare zarnfont-bare zarnfont no_icons ""
+# Standard output that refuses every write: one line on standard error and status 1, as on
+# Linux. (A file size limit has no Windows counterpart: under Wine its signal ends Wine itself.)
+mode=full
+compare zarnfont-info-into-full-device zarnfont converted "" info
+compare zarnfont-show-into-full-device zarnfont converted "" show
+compare zarnfont-help-into-full-device zarnfont no_icons "" help
+mode=pipe
 # Export writes no file but a new picture, unless --force, and never over a font it reads.
 expect_status=2 compare zarnfont-export-over-a-font zarnfont converted "" export --png ZarnBig.fnt
 expect_status=2 compare zarnfont-export-over-an-icon zarnfont converted "" \

@@ -85,7 +85,8 @@ IconReport JudgeIcon(const std::string& dosName, const std::string& hostName) {
 
 std::string IconLine(std::size_t slot, const IconReport& report) {
   char prefix[64];
-  std::snprintf(prefix, sizeof prefix, "%2zu  %-12s  ", slot, report.dosName.c_str());
+  std::snprintf(prefix, sizeof prefix, "%2zu  %-12s  ", slot,
+                PrintableText(report.dosName).c_str());
   return prefix + PrintableText(report.hostName) + ": " + report.verdict + "\n";
 }
 
@@ -129,7 +130,9 @@ int RunCheck(const std::string& directoryName) {
   const std::int16_t count = CollectIconNames(*names, directory);
   SortIconNames(*names, count);
   if (count == 0) {
-    Say("no icons: bmpzarn would say \"I couldent find any Icons!\" and write no font file\n");
+    // Status 1 whether or not the line got out.
+    static_cast<void>(
+        Say("no icons: bmpzarn would say \"I couldent find any Icons!\" and write no font file\n"));
     return kExitProblem;
   }
 
@@ -172,7 +175,9 @@ int RunCheck(const std::string& directoryName) {
            std::to_string(reports.size()) + " icons (" + std::to_string(refused) +
            " refused) and write ZarnBig.fnt and ZarnSmal.fnt\n";
   }
-  Say(out);
+  if (!Say(out)) {
+    return kExitProblem;
+  }
   if (fatal) {
     return static_cast<int>(*fatal);
   }

@@ -39,10 +39,11 @@ std::string HeaderNote(const std::string& name, const FontFile& font, std::uint1
                 "'s header (segment %04X, offset %04X) is not the one bmpzarn writes (segment "
                 "%04X, offset 0000): the rebuilt file would differ there",
                 font.segment, font.offset, segment);
-  return PrintableText(name) + text;
+  return name + text;
 }
 
-// Where bmpzarn over the extracted files would not give back the same two fonts.
+// Where bmpzarn over the extracted files would not give back the same two fonts. The names come
+// as they are shown.
 std::vector<std::string> RoundTripNotes(const std::string& fontFile, const FontFile& big,
                                         const FontFile* small, const std::string& smallName) {
   std::vector<std::string> notes;
@@ -158,7 +159,7 @@ int RunExtract(const std::string& fontFile, const std::optional<std::string>& in
   }
   std::string out;
   if (slots.empty()) {
-    out += fontFile + ": every slot is empty, nothing to extract\n";
+    out += PrintableText(fontFile) + ": every slot is empty, nothing to extract\n";
   } else {
     const std::string destination = intoDirectory ? *intoDirectory : DefaultDestination(fontFile);
     if (!EnterDestination(destination, fontFile, force)) {
@@ -180,17 +181,17 @@ int RunExtract(const std::string& fontFile, const std::optional<std::string>& in
       const auto bytes = IconBmp(big->slots[k]);
       const std::span<const std::uint8_t> parts[] = {bytes};
       if (!WriteOutputFile(IconFileName(k), shown, parts, force)) {
-        Say(out);
+        static_cast<void>(Say(out));  // the files written so far; the status is 1 either way
         return kExitProblem;
       }
-      out += "slot " + std::to_string(k + 1) + ": " + shown + "\n";
+      out += "slot " + std::to_string(k + 1) + ": " + PrintableText(shown) + "\n";
     }
   }
-  for (const std::string& note : RoundTripNotes(fontFile, *big, small.get(), smallName)) {
+  for (const std::string& note :
+       RoundTripNotes(PrintableText(fontFile), *big, small.get(), PrintableText(smallName))) {
     out += "note: " + note + "\n";
   }
-  Say(out);
-  return kExitOk;
+  return Say(out) ? kExitOk : kExitProblem;
 }
 
 }  // namespace zarn::zarnfont

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "fileio/printable_text.h"
 #include "zarnfont/font_input.h"
 
 namespace zarn::zarnfont {
@@ -42,13 +43,13 @@ std::string SlotLine(const FontFile& font, std::size_t k, const FontFile* big) {
 }  // namespace
 
 std::string DescribeFontFile(const std::string& name, const FontFile& font, const FontFile* big) {
-  char header[160];
+  char header[128];
   std::snprintf(header, sizeof header,
-                "%s: the %s table (64 x %u icons)\n"
+                ": the %s table (64 x %u icons)\n"
                 "  marker %02X, segment %04X, offset %04X, length %u\n",
-                name.c_str(), TableNameOf(font.table), ExpectedHeightOf(font.table), font.marker,
-                font.segment, font.offset, font.length);
-  std::string text = header;
+                TableNameOf(font.table), ExpectedHeightOf(font.table), font.marker, font.segment,
+                font.offset, font.length);
+  std::string text = PrintableText(name) + header;
   for (std::size_t k = 0; k < font.slots.size(); ++k) {
     text += SlotLine(font, k, big);
   }
@@ -70,7 +71,9 @@ int RunInfo(const std::vector<std::string>& files) {
       status = kExitProblem;
       continue;
     }
-    Say(DescribeFontFile(files[i], *fonts[i], big));
+    if (!Say(DescribeFontFile(files[i], *fonts[i], big))) {
+      return kExitProblem;
+    }
   }
   return status;
 }

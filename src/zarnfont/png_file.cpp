@@ -13,9 +13,18 @@ void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
 
 void NoFlush(png_structp) {}
 
+// libpng's own messages would reach standard error beside zarnfont's one line: a failure goes
+// back to WritePng's setjmp without a word, and a warning is dropped.
+[[noreturn]] void FailQuietly(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+
+void IgnoreWarning(png_structp, png_const_charp) {}
+
 // No C++ object is made in this frame: libpng leaves it by longjmp when it fails.
 bool WritePng(const Sheet& sheet, png_bytep* rows, std::vector<std::uint8_t>* out) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, FailQuietly, IgnoreWarning);
   if (png == nullptr) {
     return false;
   }

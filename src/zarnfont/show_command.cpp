@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "fileio/printable_text.h"
 #include "platform/terminal/terminal_facts.h"
 #include "zarnfont/font_input.h"
 
@@ -19,8 +20,9 @@ constexpr std::size_t kDotRows = 4;
 constexpr std::uint8_t kDotBits[kDotRows][kDotColumns] = {
     {0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
 
-std::string SlotTitle(const std::string& name, std::size_t k, const SlotBlock& block) {
-  std::string title = name + " slot " + std::to_string(k + 1) + ": ";
+// shownName: the file's name as PrintableText gives it.
+std::string SlotTitle(const std::string& shownName, std::size_t k, const SlotBlock& block) {
+  std::string title = shownName + " slot " + std::to_string(k + 1) + ": ";
   if (block.kind == SlotKind::Empty) {
     return title + "empty";
   }
@@ -85,10 +87,11 @@ std::size_t ColumnsOf(std::size_t k, const SlotBlock& block) {
 }  // namespace
 
 std::string SlotsAsText(const std::string& name, const FontFile& font) {
+  const std::string shownName = PrintableText(name);
   std::string out;
   for (std::size_t k = 0; k < font.slots.size(); ++k) {
     const SlotBlock& block = font.slots[k];
-    out += SlotTitle(name, k, block) + "\n";
+    out += SlotTitle(shownName, k, block) + "\n";
     if (block.kind == SlotKind::Empty) {
       continue;
     }
@@ -103,7 +106,7 @@ std::string SlotsAsText(const std::string& name, const FontFile& font) {
 }
 
 std::string SlotsAsBraille(const std::string& name, const FontFile& font, int columns) {
-  std::string out = name + ": the " + TableNameOf(font.table) + " table\n";
+  std::string out = PrintableText(name) + ": the " + TableNameOf(font.table) + " table\n";
   const std::size_t limit = static_cast<std::size_t>(std::max(columns, 1));
   std::size_t k = 0;
   while (k < font.slots.size()) {
@@ -159,7 +162,9 @@ int RunShow(const std::vector<std::string>& files) {
       status = kExitProblem;
       continue;
     }
-    Say(terminal ? SlotsAsBraille(name, *font, columns) : SlotsAsText(name, *font));
+    if (!Say(terminal ? SlotsAsBraille(name, *font, columns) : SlotsAsText(name, *font))) {
+      return kExitProblem;
+    }
   }
   return status;
 }
