@@ -21,7 +21,7 @@ zarn_module(platform_terminal
           platform/terminal/win32/console_keys.cpp platform/terminal/win32/console_state.cpp
           platform/terminal/win32/terminal_caps.cpp platform/terminal/win32/terminal_facts.cpp
           platform/terminal/win32/windows_console.cpp
-  LINKS zarn_platform_streams zarn_screen)
+  LINKS zarn_platform_streams zarn_screen zarn_text)
 zarn_module(platform_process
   SOURCES platform/process/console_window.cpp platform/process/memory_reserve.cpp
           platform/process/win32/console_factory.cpp

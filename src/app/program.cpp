@@ -31,6 +31,7 @@ constexpr std::string_view kHelp =
     "case). Converts at most twelve of them, in byte order of their names, into the icon font\n"
     "files ZarnBig.fnt (64 x 72 blocks) and ZarnSmal.fnt (64 x 36 blocks) in that directory.\n"
     "At a terminal, a line for each icon and the outcome stay on the screen afterwards.\n"
+    "zarnfont check shows what a run would do; zarnfont reads the fonts back (zarnfont --help).\n"
     "\n"
     "  -h, --help  print this help and exit\n"
     "  --version   print the version and exit\n"

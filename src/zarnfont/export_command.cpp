@@ -49,8 +49,8 @@ int RunExport(const std::string& pngFile, const std::vector<std::string>& fontFi
   if (png.empty()) {
     Raise(ErrorNumber::OutOfMemory, CallSite::current());
   }
-  const std::span<const std::uint8_t> parts[] = {png};
-  return WriteOutputFile(pngFile, pngFile, parts, force) ? kExitOk : kExitProblem;
+  const OutputFile picture[] = {{pngFile, pngFile, png}};
+  return WriteOutputFiles(picture, force) ? kExitOk : kExitProblem;
 }
 
 }  // namespace zarn::zarnfont

@@ -1,7 +1,9 @@
 #include "zarnfont/extract_command.h"
 
+#include <array>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "conversion/icon_discovery.h"
@@ -176,15 +178,21 @@ int RunExtract(const std::string& fontFile, const std::optional<std::string>& in
     if (clash) {
       return kExitProblem;
     }
+    // All of them saved as one: written, then flushed together, then renamed in slot order.
+    std::vector<std::array<std::uint8_t, kIconBmpBytes>> bytes;
+    std::vector<OutputFile> files;
+    bytes.reserve(slots.size());
     for (const std::size_t k : slots) {
-      const std::string shown = platform::PathInside(destination, IconFileName(k));
-      const auto bytes = IconBmp(big->slots[k]);
-      const std::span<const std::uint8_t> parts[] = {bytes};
-      if (!WriteOutputFile(IconFileName(k), shown, parts, force)) {
-        static_cast<void>(Say(out));  // the files written so far; the status is 1 either way
-        return kExitProblem;
-      }
-      out += "slot " + std::to_string(k + 1) + ": " + PrintableText(shown) + "\n";
+      bytes.push_back(IconBmp(big->slots[k]));
+      files.push_back(
+          {IconFileName(k), platform::PathInside(destination, IconFileName(k)), bytes.back()});
+    }
+    if (!WriteOutputFiles(files, force)) {
+      return kExitProblem;
+    }
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      out +=
+          "slot " + std::to_string(slots[i] + 1) + ": " + PrintableText(files[i].shownName) + "\n";
     }
   }
   for (const std::string& note :

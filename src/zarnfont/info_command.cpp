@@ -40,8 +40,7 @@ std::string SlotLine(const FontFile& font, std::size_t k, const FontFile* big) {
   return line + "\n";
 }
 
-}  // namespace
-
+// The report of one font file; big, when given, is the big table to compare a small one with.
 std::string DescribeFontFile(const std::string& name, const FontFile& font, const FontFile* big) {
   char header[128];
   std::snprintf(header, sizeof header,
@@ -55,6 +54,8 @@ std::string DescribeFontFile(const std::string& name, const FontFile& font, cons
   }
   return text;
 }
+
+}  // namespace
 
 int RunInfo(const std::vector<std::string>& files) {
   std::vector<std::unique_ptr<FontFile>> fonts;

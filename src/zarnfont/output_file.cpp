@@ -1,5 +1,8 @@
 #include "zarnfont/output_file.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/files/atomic_file.h"
 #include "platform/files/read_only_file.h"
 #include "zarnfont/font_input.h"
@@ -9,6 +12,12 @@ namespace zarn::zarnfont {
 namespace {
 
 constexpr char kExistsAlready[] = "exists already (--force replaces it)";
+
+bool Holds(const OutputFile& file) {
+  const platform::FileHead head = platform::ReadFileHead(file.name, file.bytes.size() + 1);
+  return head.outcome == platform::FileHeadOutcome::Read &&
+         std::ranges::equal(head.bytes, file.bytes);
+}
 
 }  // namespace
 
@@ -20,20 +29,34 @@ bool ComplainIfTaken(const std::string& name, const std::string& shownName) {
   return true;
 }
 
-bool WriteOutputFile(const std::string& name, const std::string& shownName,
-                     std::span<const std::span<const std::uint8_t>> parts, bool force) {
+bool WriteOutputFiles(std::span<const OutputFile> files, bool force) {
+  std::vector<std::span<const std::uint8_t>> parts;
+  std::vector<platform::FileToSave> saves;
+  parts.reserve(files.size());
+  for (const OutputFile& file : files) {
+    parts.push_back(file.bytes);
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    saves.push_back({files[i].name, {&parts[i], 1}});
+  }
   try {
     if (force) {
-      platform::ReplaceFileAtomically(name, parts);
+      platform::ReplaceFilesAtomically(saves);
     } else {
-      // Also where another program makes the name after the caller's check.
-      platform::WriteNewFileAtomically(name, parts);
+      // Also where another program makes a name after the caller's check.
+      platform::WriteNewFilesAtomically(saves);
     }
   } catch (const ZarnError& error) {
-    if (force || !platform::NameExists(name)) {
-      Complain(shownName, ErrorText(error.number));
+    // The file at fault: the first that holds something else than its new bytes (another
+    // program's), else the first.
+    std::size_t at = 0;
+    while (at + 1 < files.size() && Holds(files[at])) {
+      ++at;
+    }
+    if (force || !platform::NameExists(files[at].name)) {
+      Complain(files[at].shownName, ErrorText(error.number));
     } else {
-      Complain(shownName, kExistsAlready);
+      Complain(files[at].shownName, kExistsAlready);
     }
     return false;
   }

@@ -1,5 +1,5 @@
-// The files zarnfont writes: each complete or not there at all, and never in the place of an
-// existing file unless the user gave --force.
+// The files zarnfont writes: all of a command's files complete or none, and never in the place
+// of an existing file unless the user gave --force.
 #pragma once
 
 #include <cstdint>
@@ -8,12 +8,18 @@
 
 namespace zarn::zarnfont {
 
+struct OutputFile {
+  std::string name;       // where it is written, from the current directory
+  std::string shownName;  // what the user calls it
+  std::span<const std::uint8_t> bytes;
+};
+
 // True, after a complaint that calls it shownName, when something has that name already.
 bool ComplainIfTaken(const std::string& name, const std::string& shownName);
 
-// Writes parts to name: as a new file, or with force in the place of what is there. False after
-// a complaint that calls it shownName, also when another program takes the name meanwhile.
-bool WriteOutputFile(const std::string& name, const std::string& shownName,
-                     std::span<const std::span<const std::uint8_t>> parts, bool force);
+// Saves the files as one (each written and flushed before the first takes its name): as new
+// files, or with force in the place of what is there. False after a complaint naming the file at
+// fault, also when another program takes one of the names meanwhile.
+bool WriteOutputFiles(std::span<const OutputFile> files, bool force);
 
 }  // namespace zarn::zarnfont

@@ -1,6 +1,7 @@
 #include "zarnfont/png_file.h"
 
 #include <png.h>
+#include <zlib.h>
 
 namespace zarn::zarnfont {
 
@@ -34,6 +35,12 @@ bool WritePng(const Sheet& sheet, png_bytep* rows, std::vector<std::uint8_t>* ou
     return false;
   }
   png_set_write_fn(png, out, AppendToVector, NoFlush);
+  // The sheet is a few grey levels in runs, each icon row repeated scale times: the Up filter
+  // turns a repeated row into zeros and run-length matching finds the rest, at a fraction of
+  // the cost of the default filter search and full deflate.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  png_set_compression_strategy(png, Z_RLE);
+  png_set_compression_mem_level(png, 4);
   png_set_IHDR(png, info, static_cast<png_uint_32>(sheet.widthPx),
                static_cast<png_uint_32>(sheet.heightPx), 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <set>
 #include <thread>
 
 #include "support/bmp_builder.h"
 #include "support/strace.h"
+#include "support/test_volume.h"
 #include "zarnfont/zarnfont_run.h"
 
 namespace zarn {
@@ -61,15 +64,6 @@ TEST(ZarnfontExtract, RoundTripOfGeneratedSetsWithRefusedFilesBetween) {
   }
 }
 
-std::vector<std::string> Names(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // By default the icons go into a new directory beside the font, so that the next bmpzarn run
 // beside the font gives the same fonts again.
 TEST(ZarnfontExtract, ByDefaultANewDirectoryBesideTheFontNamedAfterIt) {
@@ -77,14 +71,13 @@ TEST(ZarnfontExtract, ByDefaultANewDirectoryBesideTheFontNamedAfterIt) {
   testing::CopySamples(dir.path());
   ASSERT_EQ(testing::RunBmpzarn(dir.path()).exitStatus, 0);
   const Bytes big = testing::ReadFile(dir / "ZarnBig.fnt");
-  const std::vector<std::string> before = Names(dir.path());
+  const std::set<std::string> before = testing::EntriesOf(dir.path());
   const auto first = RunZarnfont(dir.path(), {"extract"});
   ASSERT_EQ(first.exitStatus, 0) << first.standardError;
   EXPECT_EQ(testing::Lines(first.standardOutput).front(), "slot 1: ZarnBig-icons/ICON01.BMP");
-  std::vector<std::string> expected = before;
-  expected.push_back("ZarnBig-icons");
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(Names(dir.path()), expected);
+  std::set<std::string> expected = before;
+  expected.insert("ZarnBig-icons");
+  EXPECT_EQ(testing::EntriesOf(dir.path()), expected);
   for (int k = 1; k <= 9; ++k) {
     EXPECT_TRUE(fs::exists(dir / "ZarnBig-icons" / ("ICON0" + std::to_string(k) + ".BMP"))) << k;
   }
@@ -107,7 +100,7 @@ TEST(ZarnfontExtract, ByDefaultANewDirectoryBesideTheFontNamedAfterIt) {
   const auto other = RunZarnfont(dir.path(), {"extract", "sub/Mine.fnt"});
   ASSERT_EQ(other.exitStatus, 0) << other.standardError;
   EXPECT_EQ(testing::Lines(other.standardOutput).front(), "slot 1: sub/Mine-icons/ICON01.BMP");
-  EXPECT_EQ(Names(dir / "sub" / "Mine-icons").size(), 9u);
+  EXPECT_EQ(testing::EntriesOf(dir / "sub" / "Mine-icons").size(), 9u);
 }
 
 // Where a bmpzarn run would take the extracted icons in with others (the font's own directory,
@@ -137,9 +130,9 @@ TEST(ZarnfontExtract, NeverWhereBmpzarnWouldConvertTheIconsWithOthersUnlessForce
   for (const Case& c :
        {Case{".", own}, Case{dir.path().string() + "/", own}, Case{"old/..", own},
         Case{"old", "holds 1 icon" + icons}, Case{"previous", "holds 9 icons" + icons}}) {
-    std::vector<std::vector<std::string>> listings;
+    std::vector<std::set<std::string>> listings;
     for (const char* place : {"", "old", "previous"}) {
-      listings.push_back(Names(dir / place));
+      listings.push_back(testing::EntriesOf(dir / place));
     }
     const auto result = RunZarnfont(dir.path(), {"extract", "--into", c.into});
     EXPECT_EQ(result.exitStatus, 1) << c.into;
@@ -147,7 +140,7 @@ TEST(ZarnfontExtract, NeverWhereBmpzarnWouldConvertTheIconsWithOthersUnlessForce
     EXPECT_EQ(result.standardError, "zarnfont: " + c.into + ": " + c.reason + "\n");
     std::size_t i = 0;
     for (const char* place : {"", "old", "previous"}) {
-      EXPECT_EQ(Names(dir / place), listings[i++]) << c.into << ": " << place;
+      EXPECT_EQ(testing::EntriesOf(dir / place), listings[i++]) << c.into << ": " << place;
     }
   }
 
@@ -181,7 +174,7 @@ TEST(ZarnfontExtract, ANameTakenInTheDestinationKeepsEveryFileUnwritten) {
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.standardError,
             "zarnfont: into/ICON03.BMP: exists already (--force replaces it)\n");
-  EXPECT_EQ(Names(dir / "into"), std::vector<std::string>{"ICON03.BMP"});
+  EXPECT_EQ(testing::EntriesOf(dir / "into"), std::set<std::string>{"ICON03.BMP"});
 }
 
 // The names are checked before the first file is written; one that another program makes while
@@ -216,6 +209,51 @@ TEST(ZarnfontExtract, AFileMadeWhileItsIconIsWrittenIsKept) {
     left.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(left, std::vector<std::string>{"ICON01.BMP"});  // no temporary file either
+}
+
+// The moment before the new file takes its name, held by strace, while another program makes
+// ICON01.BMP: a filesystem with a rename that refuses a taken name, or with hard links, keeps
+// the other file; exFAT through FUSE has neither, and only the last look before the rename.
+TEST(ZarnfontExtract, AFileMadeJustBeforeTheRenameIsKeptWhereTheFilesystemCan) {
+  const std::string strace = testing::StraceProgram();
+  if (strace.empty()) {
+    GTEST_SKIP() << "strace is missing (Debian package strace)";
+  }
+  const struct {
+    testing::VolumeKind volume;
+    const char* call;  // the step that takes the name
+    long number;
+    bool kept;
+  } cases[] = {
+      {testing::VolumeKind::TemporaryDirectory, "renameat2", SYS_renameat2, true},
+      {testing::VolumeKind::FuseFat, "linkat", SYS_linkat, true},
+      {testing::VolumeKind::FuseExfat, "renameat", SYS_renameat, false},
+  };
+  const TempDir dir;
+  testing::CopySamples(dir.path());
+  ASSERT_EQ(testing::RunBmpzarn(dir.path()).exitStatus, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    const testing::TestVolume into(c.volume);
+    if (!into.unavailable().empty()) {
+      std::printf("skipped: %s\n", into.unavailable().c_str());
+      continue;
+    }
+    testing::ProcessOptions options =
+        testing::UnderStrace(strace, c.call, "delay_enter=500000:when=1");
+    options.program = ZARNFONT_PATH;
+    options.arguments = {"extract", "--into", into.path().string()};
+    testing::BmpzarnChild child(dir.path(), options);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!testing::IsInSystemCall(child.pid(), c.number) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(testing::IsInSystemCall(child.pid(), c.number)) << "never reached " << c.call;
+    testing::WriteFile(into / "ICON01.BMP", {'m', 'i', 'n', 'e'});
+    EXPECT_EQ(child.Finish(), c.kept ? 1 : 0) << child.output() << child.errors();
+    EXPECT_EQ(testing::ReadFile(into / "ICON01.BMP") == (Bytes{'m', 'i', 'n', 'e'}), c.kept);
+  }
 }
 
 TEST(ZarnfontExtract, SaysWhereTheRoundTripCannotHold) {

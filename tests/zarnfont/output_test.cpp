@@ -35,8 +35,9 @@ class ZarnfontOutput : public ::testing::Test {
     testing::CopySamples(dir_.path());
     ASSERT_EQ(testing::RunBmpzarn(dir_.path()).exitStatus, 0);
     fs::create_directory(dir_ / "clean");
+    // Seed 0: fewer than half of its pixels lit, so check has no warning for it.
     testing::WriteFile(dir_ / "clean" / "A.BMP",
-                       testing::BuildIconBmp(testing::DistinctPicture(1)));
+                       testing::BuildIconBmp(testing::DistinctPicture(0)));
   }
 
   // Every command that writes to standard output, and the command line's own answers; each
