@@ -13,5 +13,5 @@ mkdir -p "$scratch"
 cp -p examples/icons/* "$scratch"/
 cd "$scratch"
 "$root"/build/bmpzarn </dev/null >/dev/null
-"$root"/build/zarnfont export --png "$root"/examples/sample-fonts.png --scale 2
+"$root"/build/zarnfont export --force --png "$root"/examples/sample-fonts.png --scale 2
 echo "wrote examples/sample-fonts.png"
