@@ -17,6 +17,7 @@
 #include "platform/process/signals.h"
 #include "platform/streams/standard_streams.h"
 #include "platform/streams/stream_console.h"
+#include "platform/terminal/terminal_facts.h"
 #include "screen/screen.h"
 
 namespace zarn {
@@ -69,17 +70,29 @@ std::string ArgumentProblem(std::span<const char* const> arguments) {
 
 void NoteFatalError(RunAccount& account, const ZarnError& error) noexcept {
   account.outcome = RunOutcome::Fatal;
-  try {
-    account.reportLine = FormatReportLine(error.number, error.place);
-  } catch (const std::bad_alloc&) {
-    account.outcome = RunOutcome::Unfinished;  // nothing to add to what the report showed
-  }
+  account.errorText = ErrorText(error.number);
 }
 
-// After the display is handed back, so that the account stays on the user's screen.
-void TellWhatTheRunDid(const RunAccount& account) {
+constexpr int kStandardOutput = 1;
+constexpr int kStandardError = 2;
+
+// After the display is handed back, so that the account stays on the user's screen. Where the
+// screen is not seen (a pipe, a file, a terminal that cannot address its cursor) standard
+// output keeps exactly the run's own bytes, and the account goes to standard error. At a
+// terminal its lines are broken to the terminal's width.
+void TellWhatTheRunDid(const RunAccount& account, bool screenSeen) {
+  const int descriptor = screenSeen ? kStandardOutput : kStandardError;
   try {
-    platform::WriteToStandardOutput(FormatRunAccount(account, platform::CurrentDirectoryName()));
+    std::optional<std::size_t> width;
+    if (const std::optional<int> columns = platform::WindowColumns(descriptor)) {
+      width = static_cast<std::size_t>(*columns);
+    }
+    const std::string text = FormatRunAccount(account, platform::CurrentDirectoryName(), width);
+    if (screenSeen) {
+      platform::WriteToStandardOutput(text);
+    } else {
+      platform::WriteToStandardError(text);
+    }
   } catch (const std::bad_alloc&) {
     // The run has ended as it ended; only the account is lost.
   }
@@ -138,9 +151,7 @@ int Convert() {
     status = Report(error, parts);
     NoteFatalError(account, error);
   }
-  if (parts.console && parts.console->OutputIsConsole()) {
-    TellWhatTheRunDid(account);
-  }
+  TellWhatTheRunDid(account, parts.console && parts.console->OutputIsConsole());
   return status;
 }
 

@@ -56,8 +56,12 @@ void ConvertIcons(Screen& screen, OpenFileTable& files, ConversionTables& tables
     CaptureIcon(screen, tables, i);
     ShowProgress(screen);
   }
+  account.saving = true;
   SaveMemoryImage(kBigFontFileName, kBigTableSegment, 0, kBigTableBytes, tables.bigIcons);
+  account.fontFilesWritten = 1;
   SaveMemoryImage(kSmallFontFileName, kSmallTableSegment, 0, kSmallTableBytes, tables.smallIcons);
+  account.fontFilesWritten = 2;
+  account.saving = false;
 }
 
 }  // namespace

@@ -24,7 +24,11 @@ enum class RunOutcome {
 struct RunAccount {
   std::vector<IconAccount> icons;  // in slot order, each noted before it is loaded
   RunOutcome outcome = RunOutcome::Unfinished;
-  std::string reportLine;  // for Fatal: the line the report showed
+  std::string_view errorText;  // for Fatal: the text of the error that ended the run
+  // How far the save had come: the font files written so far, and whether one was being
+  // written when the run ended.
+  int fontFilesWritten = 0;
+  bool saving = false;
 };
 
 }  // namespace zarn

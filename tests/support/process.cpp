@@ -75,6 +75,13 @@ std::vector<std::string> EnvironmentFor(const ProcessOptions& options) {
   if (options.standardErrorClosed) {
     close(2);
   }
+  if (!options.standardErrorPath.empty()) {
+    const int file = open(options.standardErrorPath.c_str(), O_WRONLY);
+    if (file < 0 || dup2(file, 2) < 0) {
+      _exit(kChildCannotSetUp);
+    }
+    close(file);
+  }
   // The test process ignores these; the child starts as from a shell.
   signal(SIGPIPE, SIG_DFL);
   signal(SIGXFSZ, SIG_DFL);
