@@ -33,6 +33,17 @@ bool IsBlankRow(const ScreenCanvas& canvas, int row0) {
 
 }  // namespace
 
+const std::string& CursorMoveTo(CursorMoves& moves, int row, int column) {
+  if (moves.built.empty()) {
+    moves.built.resize(static_cast<std::size_t>(kTextRows * kTextColumns));
+  }
+  std::string& move = moves.built[static_cast<std::size_t>((row - 1) * kTextColumns + column - 1)];
+  if (move.empty()) {
+    move = moves.build(row, column);
+  }
+  return move;
+}
+
 CellFrame RenderCells(const ScreenCanvas& canvas, int terminalColumns, int terminalRows,
                       CellSymbolSet set) {
   CellFrame frame;
@@ -51,7 +62,7 @@ CellFrame RenderCells(const ScreenCanvas& canvas, int terminalColumns, int termi
 }
 
 std::string FrameUpdate(const CellFrame& previous, const CellFrame& next,
-                        const std::vector<std::string>& cursorMoves) {
+                        CursorMoves& cursorMoves) {
   const bool comparable = previous.columns == next.columns && previous.rows == next.rows;
   std::string bytes;
   for (int row0 = 0; row0 < next.rows; ++row0) {
@@ -71,7 +82,7 @@ std::string FrameUpdate(const CellFrame& previous, const CellFrame& next,
     if (first > last) {
       continue;
     }
-    bytes += cursorMoves[static_cast<std::size_t>(row0 * kTextColumns + first)];
+    bytes += CursorMoveTo(cursorMoves, row0 + 1, first + 1);
     for (int column0 = first; column0 <= last; ++column0) {
       bytes += next.cells[rowStart + static_cast<std::size_t>(column0)];
     }
@@ -80,7 +91,7 @@ std::string FrameUpdate(const CellFrame& previous, const CellFrame& next,
 }
 
 std::string RedrawBytes(CellFrame& shown, CellFrame next, std::string_view clearScreen,
-                        const std::vector<std::string>& cursorMoves) {
+                        CursorMoves& cursorMoves) {
   std::string bytes;
   if (shown.cells.empty() || shown.columns != next.columns || shown.rows != next.rows) {
     bytes = clearScreen;

@@ -18,14 +18,14 @@ void PutCell(ScreenCanvas& canvas, int row, int column, const Glyph& rows) {
   }
 }
 
-std::vector<std::string> Moves() {
-  std::vector<std::string> moves;
-  for (int row = 1; row <= kTextRows; ++row) {
-    for (int column = 1; column <= kTextColumns; ++column) {
-      moves.push_back("<" + std::to_string(row) + "," + std::to_string(column) + ">");
-    }
-  }
-  return moves;
+CursorMoves Moves(int* built = nullptr) {
+  return CursorMoves{[built](int row, int column) {
+                       if (built != nullptr) {
+                         ++*built;
+                       }
+                       return "<" + std::to_string(row) + "," + std::to_string(column) + ">";
+                     },
+                     {}};
 }
 
 const std::string& Cell(const CellFrame& frame, int row, int column) {
@@ -81,7 +81,8 @@ TEST(TerminalRender, SmallTerminalSeesTheGridCutAndNoLineLongerThanItsWidth) {
   const CellFrame frame = RenderCells(canvas, 40, 10, CellSymbolSet::Ascii);
   EXPECT_EQ(frame.columns, 40);
   EXPECT_EQ(frame.rows, 10);
-  const std::string bytes = FrameUpdate(CellFrame{}, frame, Moves());
+  CursorMoves moves = Moves();
+  const std::string bytes = FrameUpdate(CellFrame{}, frame, moves);
   // Each row is its own cursor move and at most 40 characters.
   std::size_t rows = 0;
   std::size_t at = 0;
@@ -107,11 +108,16 @@ TEST(TerminalRender, UpdateRedrawsOnlyTheChangedSpanOfChangedRows) {
   PutCell(canvas, 2, 8, GlyphFor('y'));
   PutCell(canvas, 7, 80, GlyphFor('z'));
   const CellFrame after = RenderCells(canvas, 80, 25, CellSymbolSet::Ascii);
-  EXPECT_EQ(FrameUpdate(before, after, Moves()), "<2,5>x  y<7,80>z");
-  EXPECT_EQ(FrameUpdate(after, after, Moves()), "");
+  int built = 0;
+  CursorMoves moves = Moves(&built);
+  EXPECT_EQ(FrameUpdate(before, after, moves), "<2,5>x  y<7,80>z");
+  EXPECT_EQ(FrameUpdate(after, after, moves), "");
+  EXPECT_EQ(FrameUpdate(before, after, moves), "<2,5>x  y<7,80>z");
+  EXPECT_EQ(built, 2);  // each move is built once, when a frame first needs it
   // A frame of another size counts as nothing shown: every row is drawn.
-  const std::string full = FrameUpdate(CellFrame{}, after, Moves());
+  const std::string full = FrameUpdate(CellFrame{}, after, moves);
   EXPECT_EQ(full.substr(0, 5 + 80), "<1,1>" + std::string(80, ' '));
+  EXPECT_EQ(built, 2 + 25);
 }
 
 }  // namespace
