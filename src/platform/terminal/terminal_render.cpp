@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_render.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <utility>
 
@@ -10,11 +11,20 @@ namespace zarn::platform {
 
 namespace {
 
-Glyph CellRows(const ScreenCanvas& canvas, int row0, int column0) {
-  Glyph rows{};
+// Where each of the eight pixel rows of a text row starts in the image.
+std::array<std::size_t, kCellSizePx> PixelRowStarts(int row0) {
+  std::array<std::size_t, kCellSizePx> starts{};
   for (int k = 0; k < kCellSizePx; ++k) {
-    rows[static_cast<std::size_t>(k)] =
-        canvas.image[RowOffsetBytes(kCellSizePx * row0 + k) + static_cast<std::size_t>(column0)];
+    starts[static_cast<std::size_t>(k)] = RowOffsetBytes(kCellSizePx * row0 + k);
+  }
+  return starts;
+}
+
+Glyph CellRows(const ScreenCanvas& canvas, const std::array<std::size_t, kCellSizePx>& starts,
+               int column0) {
+  Glyph rows{};
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    rows[k] = canvas.image[starts[k] + static_cast<std::size_t>(column0)];
   }
   return rows;
 }
@@ -29,6 +39,11 @@ bool IsBlankRow(const ScreenCanvas& canvas, int row0) {
     }
   }
   return true;
+}
+
+std::string CellText(const Glyph& rows, CellSymbolSet set) {
+  const std::optional<std::uint8_t> code = CodeForGlyph(rows);
+  return code ? std::string(1, static_cast<char>(*code)) : CellSymbol(rows, set);
 }
 
 }  // namespace
@@ -50,12 +65,13 @@ CellFrame RenderCells(const ScreenCanvas& canvas, int terminalColumns, int termi
   frame.columns = std::clamp(terminalColumns, 0, kTextColumns);
   frame.rows = std::clamp(terminalRows, 0, kTextRows);
   frame.cells.reserve(static_cast<std::size_t>(frame.columns * frame.rows));
+  // Most of a frame is unlit: such a cell is looked up once.
+  const std::string unlit = CellText(Glyph{}, set);
   for (int row0 = 0; row0 < frame.rows; ++row0) {
+    const std::array<std::size_t, kCellSizePx> starts = PixelRowStarts(row0);
     for (int column0 = 0; column0 < frame.columns; ++column0) {
-      const Glyph rows = CellRows(canvas, row0, column0);
-      const std::optional<std::uint8_t> code = CodeForGlyph(rows);
-      frame.cells.push_back(code ? std::string(1, static_cast<char>(*code))
-                                 : CellSymbol(rows, set));
+      const Glyph rows = CellRows(canvas, starts, column0);
+      frame.cells.push_back(rows == Glyph{} ? unlit : CellText(rows, set));
     }
   }
   return frame;
