@@ -113,6 +113,13 @@ int ReportWithoutScreen(const ZarnError& error) {
   platform::WriteToStandardOutput("\r\n");
   platform::WriteToStandardOutput(FormatReportLine(error.number, error.place, buffer));
   platform::WriteToStandardOutput("\r\n");
+  // The prompt and its wait whenever both sides are the terminal, as with a screen.
+  if (platform::IsTerminal(0) && platform::IsTerminal(1)) {
+    platform::WriteToStandardOutput("\r\n");
+    platform::WriteToStandardOutput(kFatalPrompt);
+    platform::WaitForKeyWithoutConsole();
+    platform::WriteToStandardOutput("\r\n");
+  }
   return static_cast<int>(error.number);
 }
 

@@ -2,13 +2,19 @@
 
 #include <langinfo.h>
 #include <locale.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "platform/terminal/terminal_state.h"
 
 namespace zarn::platform {
 
@@ -57,6 +63,31 @@ std::optional<int> WindowColumns(int descriptor) {
     return size.ws_col;
   }
   return std::nullopt;
+}
+
+void WaitForKeyWithoutConsole() {
+  constexpr int kInput = 0;
+  OpenTerminalState(TerminalSetup{kInput, -1, {}, {}});
+  EnterKeyMode();  // also where a console had the state opened and is gone
+  timespec pause{0, 200'000'000};
+  while (nanosleep(&pause, &pause) < 0 && errno == EINTR) {
+  }
+  tcflush(kInput, TCIFLUSH);
+  for (;;) {
+    pollfd request{kInput, POLLIN, 0};
+    if (poll(&request, 1, -1) < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      break;
+    }
+    char key = 0;
+    const ssize_t got = read(kInput, &key, 1);
+    if (got == 1 || (got < 0 && errno != EINTR && errno != EAGAIN) || got == 0) {
+      break;  // a key, or a terminal that has hung up
+    }
+  }
+  RestoreTerminal();
 }
 
 }  // namespace zarn::platform

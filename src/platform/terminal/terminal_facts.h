@@ -15,4 +15,9 @@ bool IsTerminal(int descriptor);
 // The window's width in columns, when the terminal says.
 std::optional<int> WindowColumns(int descriptor);
 
+// The fatal report's key wait where no console could be made (no memory left for one), at the
+// terminal of standard input: a brief pause, every key typed before it dropped, then one key
+// read without echo. The terminal's settings are as they were afterwards. Uses no heap.
+void WaitForKeyWithoutConsole();
+
 }  // namespace zarn::platform

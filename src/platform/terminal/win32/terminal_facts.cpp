@@ -30,4 +30,21 @@ std::optional<int> WindowColumns(int descriptor) {
   return columns > 0 ? std::optional<int>(columns) : std::nullopt;
 }
 
+void WaitForKeyWithoutConsole() {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  Sleep(200);
+  FlushConsoleInputBuffer(input);
+  for (;;) {
+    INPUT_RECORD record{};
+    DWORD read = 0;
+    if (!ReadConsoleInputW(input, &record, 1, &read) || read == 0) {
+      return;  // the console is gone: no key will ever come
+    }
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+        record.Event.KeyEvent.uChar.UnicodeChar != 0) {
+      return;
+    }
+  }
+}
+
 }  // namespace zarn::platform
