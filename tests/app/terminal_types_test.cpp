@@ -98,5 +98,29 @@ TEST(TerminalTypes, PaddedTypesShowWhatXtermShows) {
   }
 }
 
+// The Linux console's fonts have no braille: with a UTF-8 locale the pixels are block elements
+// there, and only there; the text is the same.
+TEST(TerminalTypes, TheLinuxConsoleGetsBlockElementsInsteadOfBraille) {
+  const auto brailleIn = [](const std::string& bytes) {
+    return bytes.find("\xe2\xa0") != std::string::npos ||
+           bytes.find("\xe2\xa1") != std::string::npos ||
+           bytes.find("\xe2\xa2") != std::string::npos ||
+           bytes.find("\xe2\xa3") != std::string::npos;
+  };
+  const auto blocksIn = [](const std::string& bytes) {
+    return bytes.find("\xe2\x96") != std::string::npos;  // U+2580 to U+25BF
+  };
+  const ShownRun xterm = RunThirteenIcons(PtyOptions{});
+  EXPECT_TRUE(brailleIn(xterm.bytes));
+  EXPECT_FALSE(blocksIn(xterm.bytes));
+  PtyOptions options;
+  options.term = "linux";
+  const ShownRun console = RunThirteenIcons(options);
+  EXPECT_FALSE(brailleIn(console.bytes));
+  EXPECT_TRUE(blocksIn(console.bytes));
+  EXPECT_EQ(console.atPrompt[1], xterm.atPrompt[1]);  // the report line
+  EXPECT_EQ(console.afterwards, xterm.afterwards);
+}
+
 }  // namespace
 }  // namespace zarn::testing

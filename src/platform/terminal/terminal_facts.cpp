@@ -53,6 +53,14 @@ CellSymbolSet SymbolsForLocale() {
   return utf8 ? CellSymbolSet::Braille : CellSymbolSet::Ascii;
 }
 
+CellSymbolSet SymbolsForCanvas() {
+  const CellSymbolSet locale = SymbolsForLocale();
+  const char* type = std::getenv("TERM");
+  const bool linuxConsole =
+      type != nullptr && (std::strcmp(type, "linux") == 0 || std::strncmp(type, "linux-", 6) == 0);
+  return locale == CellSymbolSet::Braille && linuxConsole ? CellSymbolSet::Blocks : locale;
+}
+
 bool IsTerminal(int descriptor) {
   return isatty(descriptor) == 1;
 }

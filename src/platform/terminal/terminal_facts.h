@@ -10,6 +10,10 @@ namespace zarn::platform {
 // Braille where the locale's character set is UTF-8, ASCII otherwise.
 CellSymbolSet SymbolsForLocale();
 
+// The set the canvas is drawn with at the user's terminal: the locale's, except that the Linux
+// console (TERM=linux), whose fonts have no braille, gets the block elements they have.
+CellSymbolSet SymbolsForCanvas();
+
 bool IsTerminal(int descriptor);
 
 // The window's width in columns, when the terminal says.

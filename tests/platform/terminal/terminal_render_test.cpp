@@ -38,7 +38,8 @@ TEST(TerminalRender, GlyphCellShowsItsCharacter) {
   PutCell(canvas, 1, 1, GlyphFor('I'));
   PutCell(canvas, 3, 57, GlyphFor('-'));
   PutCell(canvas, 25, 80, GlyphFor('~'));
-  for (const CellSymbolSet set : {CellSymbolSet::Braille, CellSymbolSet::Ascii}) {
+  for (const CellSymbolSet set :
+       {CellSymbolSet::Braille, CellSymbolSet::Blocks, CellSymbolSet::Ascii}) {
     const CellFrame frame = RenderCells(canvas, 80, 25, set);
     EXPECT_EQ(Cell(frame, 1, 1), "I");
     EXPECT_EQ(Cell(frame, 3, 57), "-");
@@ -47,7 +48,7 @@ TEST(TerminalRender, GlyphCellShowsItsCharacter) {
   }
 }
 
-TEST(TerminalRender, NonGlyphCellShowsItsPixelsAsBrailleOrAscii) {
+TEST(TerminalRender, NonGlyphCellShowsItsPixelsAsBrailleBlocksOrAscii) {
   const Glyph full = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   const Glyph topLeftPixel = {0x80, 0, 0, 0, 0, 0, 0, 0};
   const Glyph bottomRightPixel = {0, 0, 0, 0, 0, 0, 0, 0x01};
@@ -64,6 +65,21 @@ TEST(TerminalRender, NonGlyphCellShowsItsPixelsAsBrailleOrAscii) {
   EXPECT_EQ(CellSymbol(topLeftPixel, CellSymbolSet::Ascii), "`");
   EXPECT_EQ(CellSymbol(bottomRightPixel, CellSymbolSet::Ascii), ".");
   EXPECT_EQ(CellSymbol(leftColumnLine, CellSymbolSet::Ascii), "[");
+
+  // The block elements the Linux console's fonts have: halves, a shade, the full block.
+  const Glyph rightColumnLine = {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01};
+  const Glyph topRow = {0xFF, 0, 0, 0, 0, 0, 0, 0};
+  const Glyph diagonal = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
+  const Glyph threeQuadrants = {0x81, 0, 0, 0, 0, 0, 0, 0x80};
+  EXPECT_EQ(CellSymbol(Glyph{}, CellSymbolSet::Blocks), " ");
+  EXPECT_EQ(CellSymbol(full, CellSymbolSet::Blocks), "\u2588");
+  EXPECT_EQ(CellSymbol(topLeftPixel, CellSymbolSet::Blocks), "\u2580");
+  EXPECT_EQ(CellSymbol(bottomRightPixel, CellSymbolSet::Blocks), "\u2584");
+  EXPECT_EQ(CellSymbol(leftColumnLine, CellSymbolSet::Blocks), "\u258C");
+  EXPECT_EQ(CellSymbol(rightColumnLine, CellSymbolSet::Blocks), "\u2590");
+  EXPECT_EQ(CellSymbol(topRow, CellSymbolSet::Blocks), "\u2580");
+  EXPECT_EQ(CellSymbol(diagonal, CellSymbolSet::Blocks), "\u2592");
+  EXPECT_EQ(CellSymbol(threeQuadrants, CellSymbolSet::Blocks), "\u2588");
 
   ScreenCanvas canvas;
   PutCell(canvas, 5, 10, full);

@@ -15,6 +15,10 @@ CellSymbolSet SymbolsForLocale() {
   return terminal != nullptr && *terminal != '\0' ? CellSymbolSet::Braille : CellSymbolSet::Ascii;
 }
 
+CellSymbolSet SymbolsForCanvas() {
+  return SymbolsForLocale();
+}
+
 // A handle is a console exactly when it has a console mode; a pipe or a file has none.
 bool IsTerminal(int descriptor) {
   DWORD mode = 0;
