@@ -13,6 +13,7 @@
 
 #include "app/terminal_expectations.h"
 #include "support/bmp_builder.h"
+#include "support/process.h"
 #include "support/pty_harness.h"
 #include "support/report_line.h"
 #include "support/temp_dir.h"
@@ -380,6 +381,22 @@ TEST(TerminalConsole, TerminalWithoutCursorAddressingGetsThePipedBytes) {
     SCOPED_TRACE(name);
     EXPECT_EQ(runIn(dir, options).second, expected);
   }
+}
+
+// The scripts' runner started with SIGINT and SIGQUIT ignored, as under nohup or in a CI job's
+// background: the program still gets them as a user's shell gives them, so Ctrl-C typed at its
+// key wait ends it (130), instead of doing nothing until the runner's time limit (124).
+TEST(TerminalConsole, ScriptRunnerStartedWithSigintIgnoredStillPassesCtrlCOn) {
+  TempDir dir;
+  WriteRefusedBmp(dir / "a.bmp");
+  ProcessOptions options;
+  options.wrapper = {"/bin/sh", "-c", "trap '' INT QUIT; exec \"$@\"", "sh"};
+  options.program = "/usr/bin/python3";
+  options.arguments = {PTY_RUN_SCRIPT, (dir / "shown").string(), "\x03", BMPZARN_PATH};
+  options.timeout = std::chrono::seconds(40);
+  const ProcessResult result = RunBmpzarn(dir.path(), options);
+  EXPECT_EQ(result.exitStatus, 128 + SIGINT) << result.standardError;
+  EXPECT_FALSE(result.timedOut);
 }
 
 }  // namespace

@@ -82,9 +82,11 @@ std::vector<std::string> EnvironmentFor(const ProcessOptions& options) {
     }
     close(file);
   }
-  // The test process ignores these; the child starts as from a shell.
-  signal(SIGPIPE, SIG_DFL);
-  signal(SIGXFSZ, SIG_DFL);
+  // The test process ignores these, or was started with them ignored (nohup, a CI job in the
+  // background); the child starts as from an interactive shell.
+  for (const int number : {SIGPIPE, SIGXFSZ, SIGINT, SIGQUIT}) {
+    signal(number, SIG_DFL);
+  }
   if (chdir(directory) != 0) {
     _exit(kChildCannotEnterDirectory);
   }
