@@ -39,16 +39,16 @@ bool EnvironmentNamesUtf8() {
 
 }  // namespace
 
-// Asked without touching the process's locale, so nothing else sees a changed LC_CTYPE.
+// Asked without touching the process's locale, so nothing else sees a changed LC_CTYPE. A name
+// that says UTF-8 settles it without loading the locale's files.
 CellSymbolSet SymbolsForLocale() {
-  bool utf8 = false;
-  const locale_t userLocale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (userLocale != static_cast<locale_t>(0)) {
-    utf8 = std::strcmp(nl_langinfo_l(CODESET, userLocale), "UTF-8") == 0;
-    freelocale(userLocale);
-  }
+  bool utf8 = EnvironmentNamesUtf8();
   if (!utf8) {
-    utf8 = EnvironmentNamesUtf8();
+    const locale_t userLocale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (userLocale != static_cast<locale_t>(0)) {
+      utf8 = std::strcmp(nl_langinfo_l(CODESET, userLocale), "UTF-8") == 0;
+      freelocale(userLocale);
+    }
   }
   return utf8 ? CellSymbolSet::Braille : CellSymbolSet::Ascii;
 }

@@ -68,6 +68,10 @@ CellFrame RenderCells(const ScreenCanvas& canvas, int terminalColumns, int termi
   // Most of a frame is unlit: such a cell is looked up once.
   const std::string unlit = CellText(Glyph{}, set);
   for (int row0 = 0; row0 < frame.rows; ++row0) {
+    if (IsBlankRow(canvas, row0)) {
+      frame.cells.insert(frame.cells.end(), static_cast<std::size_t>(frame.columns), unlit);
+      continue;
+    }
     const std::array<std::size_t, kCellSizePx> starts = PixelRowStarts(row0);
     for (int column0 = 0; column0 < frame.columns; ++column0) {
       const Glyph rows = CellRows(canvas, starts, column0);
