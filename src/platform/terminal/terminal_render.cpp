@@ -49,14 +49,16 @@ std::string CellText(const Glyph& rows, CellSymbolSet set) {
 }  // namespace
 
 const std::string& CursorMoveTo(CursorMoves& moves, int row, int column) {
-  if (moves.built.empty()) {
-    moves.built.resize(static_cast<std::size_t>(kTextRows * kTextColumns));
+  if (moves.builtAt.empty()) {
+    moves.builtAt.resize(static_cast<std::size_t>(kTextRows * kTextColumns));
   }
-  std::string& move = moves.built[static_cast<std::size_t>((row - 1) * kTextColumns + column - 1)];
-  if (move.empty()) {
-    move = moves.build(row, column);
+  std::uint16_t& at =
+      moves.builtAt[static_cast<std::size_t>((row - 1) * kTextColumns + column - 1)];
+  if (at == 0) {
+    moves.built.push_back(moves.build(row, column));
+    at = static_cast<std::uint16_t>(moves.built.size());
   }
-  return move;
+  return moves.built[at - 1u];
 }
 
 CellFrame RenderCells(const ScreenCanvas& canvas, int terminalColumns, int terminalRows,
@@ -81,23 +83,27 @@ CellFrame RenderCells(const ScreenCanvas& canvas, int terminalColumns, int termi
   return frame;
 }
 
-std::string FrameUpdate(const CellFrame& previous, const CellFrame& next,
-                        CursorMoves& cursorMoves) {
-  const bool comparable = previous.columns == next.columns && previous.rows == next.rows;
+namespace {
+
+// The bytes for the rows of next that differ from what the terminal shows, where shownCell(i)
+// is what it shows at cell i of a frame of next's size, or null when that is not known (every
+// cell is then drawn).
+template <typename ShownCell>
+std::string UpdateBytes(const CellFrame& next, CursorMoves& cursorMoves, ShownCell shownCell) {
+  const auto same = [&](std::size_t i) {
+    const std::string* shown = shownCell(i);
+    return shown != nullptr && *shown == next.cells[i];
+  };
   std::string bytes;
   for (int row0 = 0; row0 < next.rows; ++row0) {
     const std::size_t rowStart = static_cast<std::size_t>(row0 * next.columns);
     int first = 0;
     int last = next.columns - 1;
-    if (comparable) {
-      while (first <= last && previous.cells[rowStart + static_cast<std::size_t>(first)] ==
-                                  next.cells[rowStart + static_cast<std::size_t>(first)]) {
-        ++first;
-      }
-      while (last >= first && previous.cells[rowStart + static_cast<std::size_t>(last)] ==
-                                  next.cells[rowStart + static_cast<std::size_t>(last)]) {
-        --last;
-      }
+    while (first <= last && same(rowStart + static_cast<std::size_t>(first))) {
+      ++first;
+    }
+    while (last >= first && same(rowStart + static_cast<std::size_t>(last))) {
+      --last;
     }
     if (first > last) {
       continue;
@@ -110,15 +116,26 @@ std::string FrameUpdate(const CellFrame& previous, const CellFrame& next,
   return bytes;
 }
 
+}  // namespace
+
+std::string FrameUpdate(const CellFrame& previous, const CellFrame& next,
+                        CursorMoves& cursorMoves) {
+  const bool comparable = previous.columns == next.columns && previous.rows == next.rows;
+  return UpdateBytes(next, cursorMoves,
+                     [&](std::size_t i) { return comparable ? &previous.cells[i] : nullptr; });
+}
+
 std::string RedrawBytes(CellFrame& shown, CellFrame next, std::string_view clearScreen,
                         CursorMoves& cursorMoves) {
   std::string bytes;
   if (shown.cells.empty() || shown.columns != next.columns || shown.rows != next.rows) {
+    // Cleared: every cell shows a blank.
+    const std::string blank(1, ' ');
     bytes = clearScreen;
-    shown = CellFrame{next.columns, next.rows,
-                      std::vector<std::string>(next.cells.size(), std::string(1, ' '))};
+    bytes += UpdateBytes(next, cursorMoves, [&](std::size_t) { return &blank; });
+  } else {
+    bytes += FrameUpdate(shown, next, cursorMoves);
   }
-  bytes += FrameUpdate(shown, next, cursorMoves);
   shown = std::move(next);
   return bytes;
 }

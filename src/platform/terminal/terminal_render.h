@@ -2,6 +2,8 @@
 // bring a terminal from one such frame to the next.
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,7 +28,10 @@ struct CellFrame {
 // few dozen of the 2,000.
 struct CursorMoves {
   std::function<std::string(int row, int column)> build;  // row and column from 1
-  std::vector<std::string> built;  // index (row - 1) * kTextColumns + (column - 1); empty: not yet
+  std::deque<std::string> built;                          // in the order they were first asked for
+  // By cell, index (row - 1) * kTextColumns + (column - 1): 1 + the move's place in built, or 0
+  // for one not built yet.
+  std::vector<std::uint16_t> builtAt;
 };
 
 const std::string& CursorMoveTo(CursorMoves& moves, int row, int column);

@@ -25,6 +25,7 @@ CursorMoves Moves(int* built = nullptr) {
                        }
                        return "<" + std::to_string(row) + "," + std::to_string(column) + ">";
                      },
+                     {},
                      {}};
 }
 

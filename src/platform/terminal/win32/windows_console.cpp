@@ -52,7 +52,7 @@ WindowsConsole::WindowsConsole(ConsoleSides sides) : sides_(sides), symbols_(Sym
   if (!virtualTerminal) {
     sides_.outputIsConsole = false;  // no sequences: the plain lines of a stream
   }
-  cursorMoves_ = CursorMoves{CursorMove, {}};
+  cursorMoves_ = CursorMoves{CursorMove, {}, {}};
 }
 
 WindowsConsole::~WindowsConsole() {
