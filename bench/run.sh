@@ -102,6 +102,15 @@ run_calls=$(syscalls_of "$scratch"/out/icons.strace)
 run_rss=$(peak_kib "$bin")
 [ -s ZarnBig.fnt ] && [ -s ZarnSmal.fnt ] || { echo "bmpzarn wrote no font files" >&2; exit 1; }
 
+# Interleaved pairs against cat of the same inputs, so that a slow moment of the disk falls on
+# both sides: a re-run that changes nothing, one that changes both files, a first run, and
+# zarnfont extract's twelve new files against cat of the font.
+echo "== paired: bmpzarn and zarnfont extract, each run beside cat"
+python3 "$root"/bench/paired.py "$build" "$scratch" 300 | tee "$scratch"/out/paired.txt
+"$bin" </dev/null >/dev/null
+paired_row() { awk -F': ' -v what="$1" '$1 == what { print $2 }' "$scratch"/out/paired.txt; }
+paired_ratio() { paired_row "$1" | awk '{ print $3 }'; }
+
 # The companion over the same icons and the fonts just written, in one hyperfine run: info and
 # show read the two font files, check the twelve icons' headers.
 echo "== zarnfont info, show (piped) and check, each against cat of the same files"
@@ -221,7 +230,15 @@ table() {
   printf '%-44s %-26s %-14s %s\n' "twelve icons: cat, mean (median)" \
     "$(ms "$cat_mean") ms ($(ms "$cat_median") ms)" "" ""
   printf '%-44s %-26s %-14s %s\n' "twelve icons: ratio, mean (median)" "$ratio ($ratio_median)" \
-    "1.5 x cat" "$(over_budget "$ratio <= 1.5")"
+    "" "(unpaired)"
+  local what budget
+  for what in "re-run, nothing changes:1.1" "run that changes both files:1.25" \
+    "first run (no font files):1.25" "zarnfont extract (twelve new files):2"; do
+    budget=${what##*:}
+    printf '%-44s %-26s %-14s %s\n' "paired: ${what%:*}" "$(paired_row "${what%:*}" |
+      sed 's/; program.*//')" "$budget x cat" \
+      "$(over_budget "$(paired_ratio "${what%:*}") <= $budget")"
+  done
   printf '%-44s %-26s %-14s %s\n' "twelve icons on tmpfs: bmpzarn / cat, ratio" \
     "${shm_times:-n/a}, $shm_ratio" "" ""
   printf '%-44s %-26s %-14s %s\n' "twelve icons: system calls" "$run_calls" "220" \

@@ -34,11 +34,19 @@ test_packages=(
   man-db    # man --warnings: the manual pages' lint
   fusefat     # a FAT volume through FUSE, for the save tests
   dosfstools  # mkfs.fat for that volume
+  exfat-fuse  # an exFAT volume through FUSE, for the save tests (no no-replace rename, no links)
+  exfatprogs  # mkfs.exfat for that volume
+  acl    # setfacl and getfacl: the save keeps a file's ACL
+  attr   # setfattr and getfattr: and its extended attributes
+  rsync  # a copy in flight beside the save, whose hidden file the sweep must leave alone
   g++-mingw-w64-x86-64-posix  # the Windows programs, cross-built
   mingw-w64-x86-64-dev        # their Windows headers and import libraries
   wine64   # the Windows programs' tests run under Wine
   wine     # its wine and wineboot commands
   python3  # those tests' console cases (a pseudo-terminal) and the PNG pixels
+  netpbm       # pnmtopng, a peer in the PNG export benchmark
+  imagemagick  # convert, another
+  python3-pil  # Pillow, another, and the benchmark's pixel comparison
 )
 
 job=${1:-tests}

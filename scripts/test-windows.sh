@@ -28,6 +28,11 @@ for program in "${programs[@]}"; do
     exit 1
   fi
 done
+# The COM library is loaded by the PNG export itself: linked, it would be loaded by every command.
+if x86_64-w64-mingw32-objdump -p build-windows/zarnfont.exe | grep -i 'DLL Name: ole32' >/dev/null; then
+  echo "FAIL: zarnfont.exe loads ole32.dll at start-up; only its export needs it" >&2
+  exit 1
+fi
 for program in "${programs[@]}"; do
   [ -x "build/$program" ] || scripts/build.sh default >/dev/null
 done
@@ -104,6 +109,18 @@ converted_and_a_folder() {
   converted
   mkdir back
 }
+# Names that Windows reads as a device or a drive unless opened by their full path, and ones
+# that Wine shows as they are though no Windows path can name them. Each is an icon of the folder.
+odd_names=(CON.bmp NUL.BMP aux.bmp 'CONIN$.bmp' 'c:d.bmp' 'k\l.bmp' 'a*b.bmp')
+odd_name=
+odd_named_icon() {
+  cp "$samples/smile.bmp" "$odd_name"
+  cp "$samples/cross.bmp" b.bmp
+}
+device_named_font() { # a user's path with a device name is a file of the folder too
+  converted
+  cp ZarnBig.fnt CON.fnt
+}
 damaged_font() {
   converted
   head -c 1000 ZarnBig.fnt >short && mv short ZarnBig.fnt
@@ -113,7 +130,8 @@ failures=0
 cases=0
 
 # Runs one side of a case in $1 (a fresh directory); leaves status, stdout and the listing there.
-# At a console ($mode console) the input bytes are typed as keys whenever the program waits.
+# At a console ($mode console) the input bytes are typed as keys whenever the program waits;
+# into a full device ($mode full) standard output is /dev/full, which refuses every write.
 run_side() {
   local dir=$1 input=$2
   shift 2
@@ -123,6 +141,9 @@ run_side() {
     if [ "$mode" = console ]; then
       "$root/scripts/pty-run.py" "$dir/stdout" "$input" "$@" </dev/null 2>"$dir/stderr" ||
         status=$?
+    elif [ "$mode" = full ]; then
+      printf '%s' "$input" | "$@" >/dev/full 2>"$dir/stderr" || status=$?
+      : >"$dir/stdout"
     else
       printf '%s' "$input" | "$@" >"$dir/stdout" 2>"$dir/stderr" || status=$?
     fi
@@ -198,6 +219,22 @@ compare bad-argument bmpzarn one_icon "" --frobnicate
 compare ended-runs-temporaries bmpzarn ended_runs_temporaries ""
 compare read-only-icons bmpzarn read_only_icons ""
 
+# "c:d.bmp" read as "d.bmp on drive C" once made C:\d.bmp outside the folder.
+drive_c_icon=$WINEPREFIX/drive_c/d.bmp
+rm -f "$drive_c_icon"
+for odd_name in "${odd_names[@]}"; do
+  label=${odd_name//[^A-Za-z0-9.]/_}
+  compare "odd-name-$label" bmpzarn odd_named_icon ""
+  compare "zarnfont-check-odd-name-$label" zarnfont odd_named_icon "" check
+done
+cases=$((cases + 1))
+if [ -e "$drive_c_icon" ]; then
+  failures=$((failures + 1))
+  echo "FAIL nothing-made-outside-the-folder: $drive_c_icon was made"
+else
+  echo "ok   nothing-made-outside-the-folder"
+fi
+
 compare zarnfont-info zarnfont converted "" info
 compare zarnfont-info-damaged zarnfont damaged_font "" info
 compare zarnfont-info-missing zarnfont no_icons "" info
@@ -208,6 +245,16 @@ compare zarnfont-check-not-a-folder zarnfont no_icons "" check notes.txt
 compare zarnfont-check-thirteen zarnfont thirteen_icons "" check
 compare zarnfont-check-aliases zarnfont alias_names "" check
 compare zarnfont-export zarnfont converted "" export --png sheet.png
+compare zarnfont-info-device-named zarnfont device_named_font "" info CON.fnt
+compare zarnfont-export-device-named zarnfont converted "" export --png NUL.png
+compare zarnfont-bare zarnfont no_icons ""
+# Standard output that refuses every write: one line on standard error and status 1, as on
+# Linux. (A file size limit has no Windows counterpart: under Wine its signal ends Wine itself.)
+mode=full
+compare zarnfont-info-into-full-device zarnfont converted "" info
+compare zarnfont-show-into-full-device zarnfont converted "" show
+compare zarnfont-help-into-full-device zarnfont no_icons "" help
+mode=pipe
 compare zarnfont-extract zarnfont converted_and_a_folder "" extract --into back
 # The round trip: the extracted icons, converted again by each side's own bmpzarn, give back
 # the font files they came from.
@@ -259,11 +306,40 @@ fi
 
 # Wine gives a program started on a terminal a console of its own: the canvas, console input
 # events and Ctrl-C take the Windows console path. The font files then hold what the canvas
-# showed, on both sides.
+# showed, on both sides. A console of its own is also what Explorer gives a double-clicked
+# program, whose window closes with it: the Windows run ends with "Press any key to close this
+# window" and waits, so its side takes one key more than the Linux side (which never asks).
+# (`wine start` and `wineconsole` give a new console too, but here, without a display, one whose
+# standard handles are no console, so the pseudo-terminal is the case.)
 echo "== at a console (Wine's on a pseudo-terminal), against the Linux build at a terminal"
 mode=console
-compare console-refused-then-key bmpzarn refused_between "x"
+hold_prompt="Press any key to close this window"
+compare console-refused-then-key bmpzarn refused_between "xy"
 compare console-ctrl-c-at-key-wait bmpzarn refused_between $'\x03'
+compare console-own-window-held-open bmpzarn one_icon "y"
+held=$scratch/console-own-window-held-open
+cases=$((cases + 1))
+if grep -aq "$hold_prompt" "$held/windows/stdout" && ! grep -aq "$hold_prompt" "$held/linux/stdout"
+then
+  echo "ok   console-own-window-prompt"
+else
+  failures=$((failures + 1))
+  echo "FAIL console-own-window-prompt: the Windows run did not ask, or Linux did ($held)"
+fi
+# Started from cmd, the console is the shell's and stays: no prompt, no wait.
+shared=$scratch/console-shared-with-cmd
+rm -rf "$shared"
+mkdir -p "$shared/files"
+(cd "$shared/files" && one_icon)
+(mode=console run_side "$shared" "" wine cmd /c "Z:${root//\//\\}\\build-windows\\bmpzarn.exe")
+cases=$((cases + 1))
+if [ "$(cat "$shared/status")" = 0 ] && ! grep -aq "$hold_prompt" "$shared/stdout" &&
+  [ -f "$shared/files/ZarnBig.fnt" ]; then
+  echo "ok   console-shared-with-cmd-not-held"
+else
+  failures=$((failures + 1))
+  echo "FAIL console-shared-with-cmd-not-held: status $(cat "$shared/status"), or it asked ($shared)"
+fi
 
 echo "skipped under Wine: closing the console window, resizing it and the console's own font" \
   "need a real Windows console"

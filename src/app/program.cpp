@@ -13,6 +13,7 @@
 #include "fileio/printable_text.h"
 #include "platform/files/current_directory_name.h"
 #include "platform/process/console_factory.h"
+#include "platform/process/console_window.h"
 #include "platform/process/memory_reserve.h"
 #include "platform/process/signals.h"
 #include "platform/streams/standard_streams.h"
@@ -31,6 +32,7 @@ constexpr std::string_view kHelp =
     "case). Converts at most twelve of them, in byte order of their names, into the icon font\n"
     "files ZarnBig.fnt (64 x 72 blocks) and ZarnSmal.fnt (64 x 36 blocks) in that directory.\n"
     "At a terminal, a line for each icon and the outcome stay on the screen afterwards.\n"
+    "zarnfont check shows what a run would do; zarnfont reads the fonts back (zarnfont --help).\n"
     "\n"
     "  -h, --help  print this help and exit\n"
     "  --version   print the version and exit\n"
@@ -98,6 +100,19 @@ void TellWhatTheRunDid(const RunAccount& account, bool screenSeen) {
   }
 }
 
+// A window made for this run alone closes with it and takes the account along (a program
+// started from Explorer): the run ends by waiting for a key there. Keys typed before the prompt
+// do not count.
+void HoldWindowOpen(ConsolePort& console) {
+  if (!platform::HoldsWindowOpenAtEnd(platform::ConsoleWindowOfThisProcess())) {
+    return;
+  }
+  platform::WriteToStandardOutput("\r\nPress any key to close this window");
+  console.PauseAndDiscardKeys();
+  WaitForConsoleKey(console);
+  platform::WriteToStandardOutput("\r\n");
+}
+
 // What a run holds from its start to its end. The screen image and the file table are on the
 // heap, so that a tight stack limit never meets them.
 struct RunParts {
@@ -159,6 +174,9 @@ int Convert() {
     NoteFatalError(account, error);
   }
   TellWhatTheRunDid(account, parts.console && parts.console->OutputIsConsole());
+  if (parts.console) {
+    HoldWindowOpen(*parts.console);
+  }
   return status;
 }
 

@@ -49,20 +49,16 @@ std::string Ordinal(std::size_t number) {
 }
 
 // The end of a failed run in plain words: what ended it, where, and what it did to the fonts.
-// The save replaces a font file only once the new one is complete.
+// The save replaces the font files only once both new ones are complete.
 std::string FatalLine(const RunAccount& account) {
   std::string line = "the run ended with " + std::string(account.errorText);
   const std::string big(kBigFontFileName);
   const std::string small(kSmallFontFileName);
-  if (account.fontFilesWritten == 2) {
+  if (account.fontsWritten) {
     return line + " after " + big + " and " + small + " were written\n";
   }
-  if (account.fontFilesWritten == 1) {
-    return line + " while writing " + small + "; " + big + " was written, the earlier " + small +
-           " is unchanged\n";
-  }
   if (account.saving) {
-    line += " while writing " + big;
+    line += " while saving " + big + " and " + small;
   } else if (account.icons.empty()) {
     line += " before any icon was read";
   } else {

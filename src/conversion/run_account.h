@@ -25,10 +25,9 @@ struct RunAccount {
   std::vector<IconAccount> icons;  // in slot order, each noted before it is loaded
   RunOutcome outcome = RunOutcome::Unfinished;
   std::string_view errorText;  // for Fatal: the text of the error that ended the run
-  // How far the save had come: the font files written so far, and whether one was being
-  // written when the run ended.
-  int fontFilesWritten = 0;
+  // How far the save had come: under way, or both font files written.
   bool saving = false;
+  bool fontsWritten = false;
 };
 
 }  // namespace zarn

@@ -24,8 +24,7 @@ int RunExport(const std::string& pngFile, const std::vector<std::string>& fontFi
   const SheetScale sheetScale = screenAspect ? ScreenAspectScale(scale) : SheetScale{scale, scale};
   const std::vector<std::uint8_t> png = EncodePng(DrawSheet(tables, sheetScale));
   if (png.empty()) {
-    Complain(pngFile, ErrorText(ErrorNumber::OutOfMemory));
-    return kExitProblem;
+    Raise(ErrorNumber::OutOfMemory, CallSite::current());
   }
   const std::span<const std::uint8_t> parts[] = {png};
   try {

@@ -1,9 +1,14 @@
 #include "zarnfont/extract_command.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
+#include "fileio/printable_text.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/read_only_file.h"
 #include "zarnfont/font_input.h"
@@ -19,6 +24,11 @@ std::string IconFileName(std::size_t slot) {
   return name;
 }
 
+bool HoldsIcon(const std::string& path, std::span<const std::uint8_t> icon) {
+  const platform::FileHead head = platform::ReadFileHead(path, icon.size() + 1);
+  return head.outcome == platform::FileHeadOutcome::Read && std::ranges::equal(head.bytes, icon);
+}
+
 std::string Beside(const std::string& path, const std::string& name) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? name : path.substr(0, slash + 1) + name;
@@ -31,7 +41,8 @@ std::string Inside(const std::string& directory, const std::string& name) {
   return directory.back() == '/' ? directory + name : directory + "/" + name;
 }
 
-// Where bmpzarn over the extracted files would not give back the same two fonts.
+// Where bmpzarn over the extracted files would not give back the same two fonts. The names come
+// as they are shown.
 std::vector<std::string> RoundTripNotes(const std::string& fontFile, const FontFile& big,
                                         const FontFile* small, const std::string& smallName) {
   std::vector<std::string> notes;
@@ -108,34 +119,53 @@ int RunExtract(const std::string& fontFile, const std::string& intoDirectory, bo
       return kExitProblem;
     }
   }
-  std::string out;
+  // All twelve saved as one: written, then flushed together, then renamed in slot order.
+  std::vector<std::string> paths;
+  std::vector<std::array<std::uint8_t, kIconBmpBytes>> bytes;
+  std::vector<std::span<const std::uint8_t>> parts;
+  std::vector<platform::FileToSave> files;
+  paths.reserve(slots.size());
+  bytes.reserve(slots.size());
+  parts.reserve(slots.size());
   for (const std::size_t k : slots) {
-    const std::string path = Inside(intoDirectory, IconFileName(k));
-    const auto bytes = IconBmp(big->slots[k]);
-    const std::span<const std::uint8_t> parts[] = {bytes};
-    try {
-      if (force) {
-        platform::ReplaceFileAtomically(path, parts);
-      } else {
-        // Also where another program makes the name after the check above.
-        platform::WriteNewFileAtomically(path, parts);
-      }
-    } catch (const ZarnError& error) {
-      Say(out);
-      Complain(path, force || !platform::NameExists(path) ? std::string(ErrorText(error.number))
-                                                          : "exists already (--force replaces it)");
-      return kExitProblem;
+    paths.push_back(Inside(intoDirectory, IconFileName(k)));
+    bytes.push_back(IconBmp(big->slots[k]));
+    parts.push_back(bytes.back());
+  }
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    files.push_back({paths[i], {&parts[i], 1}});
+  }
+  try {
+    if (force) {
+      platform::ReplaceFilesAtomically(files);
+    } else {
+      // Also where another program makes a name after the check above.
+      platform::WriteNewFilesAtomically(files);
     }
-    out += "slot " + std::to_string(k + 1) + ": " + path + "\n";
+  } catch (const ZarnError& error) {
+    // The file at fault: the first that holds something else than its icon (another program's),
+    // else the first.
+    std::size_t at = 0;
+    while (at + 1 < paths.size() && HoldsIcon(paths[at], bytes[at])) {
+      ++at;
+    }
+    Complain(paths[at], force || !platform::NameExists(paths[at])
+                            ? std::string(ErrorText(error.number))
+                            : "exists already (--force replaces it)");
+    return kExitProblem;
+  }
+  std::string out;
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    out += "slot " + std::to_string(slots[i] + 1) + ": " + PrintableText(paths[i]) + "\n";
   }
   if (slots.empty()) {
-    out += fontFile + ": every slot is empty, nothing to extract\n";
+    out += PrintableText(fontFile) + ": every slot is empty, nothing to extract\n";
   }
-  for (const std::string& note : RoundTripNotes(fontFile, *big, small.get(), smallName)) {
+  for (const std::string& note :
+       RoundTripNotes(PrintableText(fontFile), *big, small.get(), PrintableText(smallName))) {
     out += "note: " + note + "\n";
   }
-  Say(out);
-  return kExitOk;
+  return Say(out) ? kExitOk : kExitProblem;
 }
 
 }  // namespace zarn::zarnfont

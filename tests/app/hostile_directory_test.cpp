@@ -178,6 +178,79 @@ TEST(HostileDirectory, SomethingOtherThanAFileWhereAFontFileBelongsIsRefused) {
   }
 }
 
+// A font file the save may not replace ends the run before either file is replaced, whichever of
+// the two it is; zarnfont check, asked first, predicts that end.
+TEST(HostileDirectory, ARefusedFontFileLeavesBothEarlierFilesAndCheckPredictsIt) {
+  enum class Kind { ReadOnly, LinkOutside, Directory, Fifo };
+  struct Case {
+    const char* what;
+    const char* font;
+    Kind kind;
+  };
+  const Case cases[] = {
+      {"read-only ZarnSmal.fnt", "ZarnSmal.fnt", Kind::ReadOnly},
+      {"ZarnSmal.fnt a link to a file outside", "ZarnSmal.fnt", Kind::LinkOutside},
+      {"read-only ZarnBig.fnt", "ZarnBig.fnt", Kind::ReadOnly},
+      {"ZarnBig.fnt a directory", "ZarnBig.fnt", Kind::Directory},
+      {"ZarnSmal.fnt a FIFO", "ZarnSmal.fnt", Kind::Fifo},
+  };
+  const std::vector<std::uint8_t> earlierBig(6967, 0x11);
+  const std::vector<std::uint8_t> earlierSmall(3511, 0x22);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir base;
+    const fs::path dir = base / "icons";
+    fs::create_directory(dir);
+    testing::WriteFile(base / "victim", earlierSmall);
+    testing::WriteFile(dir / "A.BMP", testing::BuildIconBmp(testing::DistinctPicture(4)));
+    testing::WriteFile(dir / "ZarnBig.fnt", earlierBig);
+    testing::WriteFile(dir / "ZarnSmal.fnt", earlierSmall);
+    const fs::path font = dir / c.font;
+    switch (c.kind) {
+      case Kind::ReadOnly:
+        ASSERT_EQ(chmod(font.c_str(), 0444), 0);
+        break;
+      case Kind::LinkOutside:
+        fs::remove(font);
+        fs::create_symlink("../victim", font);
+        break;
+      case Kind::Directory:
+        fs::remove(font);
+        fs::create_directory(font);
+        break;
+      case Kind::Fifo:
+        fs::remove(font);
+        ASSERT_EQ(mkfifo(font.c_str(), 0644), 0);
+        break;
+    }
+    testing::ProcessOptions check;
+    check.program = ZARNFONT_PATH;
+    check.arguments = {"check"};
+    const testing::ProcessResult predicted = testing::RunBmpzarn(dir, check);
+    EXPECT_EQ(predicted.exitStatus, 75) << predicted.standardOutput << predicted.standardError;
+    EXPECT_NE(
+        predicted.standardOutput.find(std::string(c.font) + ": fatal: Path/File access error"),
+        std::string::npos)
+        << predicted.standardOutput;
+    EXPECT_NE(predicted.standardOutput.find("bmpzarn would end with \"Path/File access error\" "
+                                            "(exit status 75) and write no font file\n"),
+              std::string::npos)
+        << predicted.standardOutput;
+
+    const testing::ProcessResult run = testing::RunBmpzarn(dir);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 75) << run.standardOutput << run.standardError;
+    for (const auto& [name, earlier] :
+         {std::pair{"ZarnBig.fnt", earlierBig}, std::pair{"ZarnSmal.fnt", earlierSmall}}) {
+      if (fs::is_regular_file(fs::symlink_status(dir / name))) {
+        EXPECT_EQ(testing::ReadFile(dir / name), earlier) << name;
+      }
+    }
+    EXPECT_EQ(testing::ReadFile(base / "victim"), earlierSmall);
+    EXPECT_EQ(testing::TemporaryFilesIn(dir), std::vector<std::string>{});
+  }
+}
+
 // A regular file whose reads wait for data (the kernel log: size 0, a read waits for the next
 // message) never blocks the run: the icon is what the file gives at once, and is refused.
 TEST(HostileDirectory, IconThatWaitsForDataIsReadAsWhatItGivesAtOnce) {

@@ -40,36 +40,32 @@ TEST(RunAccountText, AnIconPastTheTwelfthSlotHasNoSlotAndTheFatalLineSaysWhere) 
       << text;
 }
 
-// The fatal line as far as the run came: no icon yet, an icon, or one of the two saves.
+// The fatal line as far as the run came: no icon yet, an icon, the save, or after it.
 TEST(RunAccountText, TheFatalLineSaysWhatTheRunDidToTheFonts) {
   struct Case {
     std::size_t icons;
     bool saving;
-    int written;
+    bool written;
     std::string line;
   };
   const Case cases[] = {
-      {0, false, 0,
+      {0, false, false,
        "the run ended with Disk full before any icon was read; no font file was written, the "
        "earlier ones are unchanged\n"},
-      {1, false, 0,
-       "the run ended with Disk full at the 1st icon; no font file was written, "
-       "the earlier ones are unchanged\n"},
-      {2, false, 0,
-       "the run ended with Disk full at the 2nd icon; no font file was written, "
-       "the earlier ones are unchanged\n"},
-      {11, false, 0,
-       "the run ended with Disk full at the 11th icon; no font file was written, "
-       "the earlier ones are unchanged\n"},
-      {3, true, 0,
-       "the run ended with Disk full while writing ZarnBig.fnt; no font file was "
-       "written, the earlier ones are unchanged\n"},
-      {3, true, 1,
-       "the run ended with Disk full while writing ZarnSmal.fnt; ZarnBig.fnt was "
-       "written, the earlier ZarnSmal.fnt is unchanged\n"},
-      {3, false, 2,
-       "the run ended with Disk full after ZarnBig.fnt and ZarnSmal.fnt were "
-       "written\n"},
+      {1, false, false,
+       "the run ended with Disk full at the 1st icon; no font file was written, the earlier "
+       "ones are unchanged\n"},
+      {2, false, false,
+       "the run ended with Disk full at the 2nd icon; no font file was written, the earlier "
+       "ones are unchanged\n"},
+      {11, false, false,
+       "the run ended with Disk full at the 11th icon; no font file was written, the earlier "
+       "ones are unchanged\n"},
+      {3, true, false,
+       "the run ended with Disk full while saving ZarnBig.fnt and ZarnSmal.fnt; no font file "
+       "was written, the earlier ones are unchanged\n"},
+      {3, false, true,
+       "the run ended with Disk full after ZarnBig.fnt and ZarnSmal.fnt were written\n"},
   };
   for (const Case& c : cases) {
     RunAccount account;
@@ -77,7 +73,7 @@ TEST(RunAccountText, TheFatalLineSaysWhatTheRunDidToTheFonts) {
     account.outcome = RunOutcome::Fatal;
     account.errorText = "Disk full";
     account.saving = c.saving;
-    account.fontFilesWritten = c.written;
+    account.fontsWritten = c.written;
     const std::string text = FormatRunAccount(account, "/d");
     EXPECT_EQ(text.substr(text.size() - std::min(text.size(), c.line.size())), c.line);
   }

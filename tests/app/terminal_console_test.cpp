@@ -134,9 +134,9 @@ TEST(TerminalConsole, ReportWithInputFromAPipeShowsNoPrompt) {
       << run.terminalBytes();
   EXPECT_EQ(run.terminalBytes().find(std::string(kPrompt)), std::string::npos);
   ExpectTerminalHandedBack(run, {SlotLine(1, "ICON.BMP", "icon.bmp"),
-                                 "the run ended with Path/File access error while writing "
-                                 "ZarnBig.fnt; no font file was written, the earlier ones are "
-                                 "unchanged"});
+                                 "the run ended with Path/File access error while saving "
+                                 "ZarnBig.fnt and ZarnSmal.fnt; no font file was written, the "
+                                 "earlier ones are unchanged"});
 }
 
 // Keys typed before the report's prompt are dropped: only a key pressed after it ends the wait.
@@ -325,6 +325,35 @@ TEST(TerminalConsole, CtrlSAndCtrlQEachEndOneWait) {
 
 // A terminal that cannot address its cursor gets exactly the bytes a pipe gets (the terminal
 // only turns each LF into CR LF), and no account; keys still come from the terminal.
+// The slots of a refused file take what the screen showed: the start of the two message lines
+// where the screen is drawn, nothing where the run's output is plain lines. The same icons give
+// different font files at a terminal and piped.
+TEST(TerminalConsole, ARefusedFilesSlotHoldsTheMessageOnlyWhereTheScreenIsDrawn) {
+  const auto bigSlotOne = [](PtyOptions options) {
+    TempDir dir;
+    WriteRefusedBmp(dir / "a.bmp");
+    options.input = PtySide::Pipe;
+    options.inputBytes = "x";  // the refusal's key
+    PtyRun run(dir.path(), options);
+    EXPECT_TRUE(run.WaitForExit());
+    EXPECT_EQ(run.exitStatus(), 0);
+    const std::vector<std::uint8_t> font = ReadFile(dir / "ZarnBig.fnt");
+    EXPECT_EQ(font.size(), 6967u);
+    // After the header and the block's width and height: the 576 pixel bytes of slot 1.
+    return std::vector<std::uint8_t>(font.begin() + 11, font.begin() + 11 + 576);
+  };
+  const auto litBytes = [](const std::vector<std::uint8_t>& pixels) {
+    return std::count_if(pixels.begin(), pixels.end(), [](std::uint8_t b) { return b != 0; });
+  };
+  EXPECT_GT(litBytes(bigSlotOne(PtyOptions{})), 0);
+  PtyOptions dumb;
+  dumb.term = "dumb";
+  EXPECT_EQ(litBytes(bigSlotOne(dumb)), 0);
+  PtyOptions piped;
+  piped.output = PtySide::Pipe;
+  EXPECT_EQ(litBytes(bigSlotOne(piped)), 0);
+}
+
 TEST(TerminalConsole, TerminalWithoutCursorAddressingGetsThePipedBytes) {
   TempDir types;
   const bool compiled = CompileTerminalType(

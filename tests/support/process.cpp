@@ -67,7 +67,7 @@ std::vector<std::string> EnvironmentFor(const ProcessOptions& options) {
       close(0);
       break;
   }
-  dup2(output.write, 1);
+  dup2(options.outputDescriptor >= 0 ? options.outputDescriptor : output.write, 1);
   dup2(error.write, 2);
   if (options.outputClosed) {
     close(1);

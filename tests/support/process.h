@@ -33,6 +33,9 @@ struct ProcessOptions {
   int inputDescriptor = -1;
   bool outputReaderGone = false;  // the read end of standard output is closed from the start
   bool outputClosed = false;      // no descriptor 1 at all
+  // Standard output to this open descriptor (a file, /dev/full) instead of the pipe, which then
+  // reads nothing.
+  int outputDescriptor = -1;
   std::optional<rlim_t> fileSizeLimitBytes;  // RLIMIT_FSIZE; SIGXFSZ keeps its default action
   std::optional<uid_t> userId;               // with groupId: run as this user
   gid_t groupId = 0;

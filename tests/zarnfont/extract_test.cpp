@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "support/bmp_builder.h"
 #include "support/strace.h"
+#include "support/test_volume.h"
 #include "zarnfont/zarnfont_run.h"
 
 namespace zarn {
@@ -131,6 +133,51 @@ TEST(ZarnfontExtract, AFileMadeWhileItsIconIsWrittenIsKept) {
     left.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(left, std::vector<std::string>{"ICON01.BMP"});  // no temporary file either
+}
+
+// The moment before the new file takes its name, held by strace, while another program makes
+// ICON01.BMP: a filesystem with a rename that refuses a taken name, or with hard links, keeps
+// the other file; exFAT through FUSE has neither, and only the last look before the rename.
+TEST(ZarnfontExtract, AFileMadeJustBeforeTheRenameIsKeptWhereTheFilesystemCan) {
+  const std::string strace = testing::StraceProgram();
+  if (strace.empty()) {
+    GTEST_SKIP() << "strace is missing (Debian package strace)";
+  }
+  const struct {
+    testing::VolumeKind volume;
+    const char* call;  // the step that takes the name
+    long number;
+    bool kept;
+  } cases[] = {
+      {testing::VolumeKind::TemporaryDirectory, "renameat2", SYS_renameat2, true},
+      {testing::VolumeKind::FuseFat, "linkat", SYS_linkat, true},
+      {testing::VolumeKind::FuseExfat, "renameat", SYS_renameat, false},
+  };
+  const TempDir dir;
+  testing::CopySamples(dir.path());
+  ASSERT_EQ(testing::RunBmpzarn(dir.path()).exitStatus, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    const testing::TestVolume into(c.volume);
+    if (!into.unavailable().empty()) {
+      std::printf("skipped: %s\n", into.unavailable().c_str());
+      continue;
+    }
+    testing::ProcessOptions options =
+        testing::UnderStrace(strace, c.call, "delay_enter=500000:when=1");
+    options.program = ZARNFONT_PATH;
+    options.arguments = {"extract", "--into", into.path().string()};
+    testing::BmpzarnChild child(dir.path(), options);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!testing::IsInSystemCall(child.pid(), c.number) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(testing::IsInSystemCall(child.pid(), c.number)) << "never reached " << c.call;
+    testing::WriteFile(into / "ICON01.BMP", {'m', 'i', 'n', 'e'});
+    EXPECT_EQ(child.Finish(), c.kept ? 1 : 0) << child.output() << child.errors();
+    EXPECT_EQ(testing::ReadFile(into / "ICON01.BMP") == (Bytes{'m', 'i', 'n', 'e'}), c.kept);
+  }
 }
 
 TEST(ZarnfontExtract, SaysWhereTheRoundTripCannotHold) {

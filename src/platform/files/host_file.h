@@ -26,6 +26,9 @@ struct HostFile {
 // read would get. A missing file is created empty first (never through a link) and then
 // opened. FIFOs and devices never
 // block the open; anything but a regular file is refused with "Path/File access error".
+// The path is relative to the current directory, "/" between its parts, and each part is a name
+// as the listing gives it, taken whole: on Windows too, "CON.bmp" or "c:d.bmp" is a file of the
+// folder. (POSIX takes any path.)
 HostFile OpenHostFileForReading(const std::string& path,
                                 const CallSite& site = CallSite::current());
 

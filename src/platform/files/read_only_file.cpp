@@ -65,6 +65,10 @@ FileHead ReadFileHead(const std::string& path, std::size_t limitBytes) {
   return head;
 }
 
+FileHead ReadListedFileHead(const std::string& relativePath, std::size_t limitBytes) {
+  return ReadFileHead(relativePath, limitBytes);
+}
+
 bool NameExists(const std::string& path) {
   struct stat status {};
   return lstat(path.c_str(), &status) == 0;

@@ -28,6 +28,11 @@ struct FileHead {
 
 FileHead ReadFileHead(const std::string& path, std::size_t limitBytes);
 
+// As ReadFileHead, for a path in the form the converter's open takes (see OpenHostFileForReading):
+// what that open would find. Differs only on Windows, where a user's path is read as Windows
+// reads one and a listed name is taken whole.
+FileHead ReadListedFileHead(const std::string& relativePath, std::size_t limitBytes);
+
 // True when something (of any kind, a dangling link too) has that name.
 bool NameExists(const std::string& path);
 
