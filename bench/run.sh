@@ -9,6 +9,7 @@
 #                                   ordinary long names: at most 2 x
 #   peak resident size, and the allocation check of the block and row paths: no allocation
 #   zarnfont info, show (piped), check - each against cat of the same files: at most 2 x
+#   twelve icons at a terminal    - pairs of terminal and piped runs: at most 1.2 x piped
 # then the microbenchmarks. Every figure ends in one table; a figure over its budget says so.
 # Usage: bench/run.sh [--no-micro]
 set -euo pipefail
@@ -147,12 +148,33 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then
 fi
 
 # At a terminal the canvas is drawn as well. script(1) gives the runs a pseudo-terminal; it has
-# start-up delays of its own, so the 200 runs are timed inside one script session.
+# start-up delays of its own, so every run is timed inside one script session: 30 pairs, each
+# 20 runs at the terminal and then 20 with standard output to a file (the piped run's path),
+# so that a drift in the machine's speed moves both halves of a pair alike.
 cd "$scratch"/icons
-echo "== twelve icons at a pseudo-terminal (the canvas shown), 200 runs"
-LC_ALL=C.UTF-8 script -qec "bash -c 'start=\$(date +%s%N); for i in \$(seq 200); do $bin; done;
-  echo \$(( (\$(date +%s%N) - start) / 200 )) > $scratch/out/tty.ns'" /dev/null >/dev/null
-tty_mean=$(calc %.6f "$(cat "$scratch"/out/tty.ns) / 1000000000")
+echo "== twelve icons at a pseudo-terminal (the canvas shown) against piped, 30 pairs of 20 runs"
+cat >"$scratch"/out/pairs.sh <<EOF_PAIRS
+for pair in \$(seq 30); do
+  start=\$(date +%s%N)
+  for i in \$(seq 20); do "$bin" 2>/dev/null; done
+  middle=\$(date +%s%N)
+  for i in \$(seq 20); do "$bin" </dev/null >/dev/null 2>/dev/null; done
+  end=\$(date +%s%N)
+  echo "\$(( (middle - start) / 20 )) \$(( (end - middle) / 20 ))" >>"$scratch"/out/pairs.ns
+done
+EOF_PAIRS
+rm -f "$scratch"/out/pairs.ns
+LC_ALL=C.UTF-8 script -qec "bash $scratch/out/pairs.sh" /dev/null >/dev/null
+# median_of COLUMN: the median of a column of pairs.ns (awk's own expressions, one value a line).
+pairs_median() {
+  awk "{ print $1 }" "$scratch"/out/pairs.ns | sort -g | awk '{ v[NR] = $1 }
+    END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+tty_median=$(calc %.6f "$(pairs_median '$1') / 1000000000")
+tty_piped_median=$(calc %.6f "$(pairs_median '$2') / 1000000000")
+tty_ratio=$(calc %.2f "$(pairs_median '$1 / $2')")
+tty_ratio_min=$(calc %.2f "$(awk '{ print $1 / $2 }' "$scratch"/out/pairs.ns | sort -g | head -1)")
+tty_ratio_max=$(calc %.2f "$(awk '{ print $1 / $2 }' "$scratch"/out/pairs.ns | sort -g | tail -1)")
 
 cd "$scratch"/worst
 echo "== worst header"
@@ -230,8 +252,11 @@ table() {
   printf '%-44s %-26s %-14s %s\n' "twelve icons: system calls" "$run_calls" "220" \
     "$(over_budget "$run_calls <= 220")"
   printf '%-44s %-26s %-14s %s\n' "twelve icons: peak resident size" "$run_rss KiB" "" ""
-  printf '%-44s %-26s %-14s %s\n' "twelve icons at a terminal, mean" \
-    "$(ms "$tty_mean") ms (piped $(ms "$run_mean") ms)" "" ""
+  printf '%-44s %-26s %-14s %s\n' "twelve icons at a terminal / piped, medians" \
+    "$(ms "$tty_median") / $(ms "$tty_piped_median") ms" "" ""
+  printf '%-44s %-26s %-14s %s\n' "  ratio of each pair: median (min, max)" \
+    "$tty_ratio ($tty_ratio_min, $tty_ratio_max)" "1.2 x piped" \
+    "$(over_budget "$tty_ratio <= 1.2")"
   printf '%-44s %-26s %-14s %s\n' "worst header: time" "$(ms "$worst_mean") ms" "200 ms" \
     "$(over_budget "$worst_mean < 0.2")"
   printf '%-44s %-26s %-14s %s\n' "worst header: system calls, peak resident" \
