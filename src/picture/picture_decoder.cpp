@@ -121,7 +121,7 @@ DecodedPicture DecodePicture(std::span<const std::uint8_t> bytes) {
     return DecodePnm(bytes);
   }
   if (ownBmp) {
-    return DecodePaletteBmp(bytes);
+    return DecodeOwnBmp(bytes);
   }
   DecodedPicture decoded = DecodeWithStb(bytes);
   if (!decoded.refusal.empty()) {
