@@ -88,16 +88,14 @@ bool IsDirectColour(const Layout& layout) {
 
 bool IsOwnForm(const Layout& layout) {
   const bool unknownHeader = !KnownToTheOtherDecoder(layout.headerBytes);
-  const bool bitFields =
-      layout.compression == kBitFields || layout.compression == kAlphaBitFields;
+  const bool bitFields = layout.compression == kBitFields || layout.compression == kAlphaBitFields;
   return (layout.compression == kRle8 && layout.bitsPerPixel == 8) ||
          (layout.compression == kRle4 && layout.bitsPerPixel == 4) ||
          (layout.compression == 0 && layout.bitsPerPixel == 2) ||
          (unknownHeader && layout.compression == 0 &&
           (IsPalette(layout) || IsDirectColour(layout))) ||
          // The other decoder refuses bit fields in a 56-byte header as corrupt.
-         (bitFields && IsDirectColour(layout) &&
-          (unknownHeader || layout.headerBytes == 56));
+         (bitFields && IsDirectColour(layout) && (unknownHeader || layout.headerBytes == 56));
 }
 
 Channel ChannelOf(std::uint32_t mask) {
@@ -300,7 +298,7 @@ std::string CheckBmpForm(std::span<const std::uint8_t> bytes) {
   }
   if ((layout.compression == kJpeg || layout.compression == kPng) && layout.headerBytes >= 40 &&
       layout.headerBytes != 64) {
-    return "a BMP holding a JPEG or PNG, not read";
+    return "a damaged BMP (its JPEG or PNG stream is not one)";
   }
   if (layout.compression == kRle8 || layout.compression == kRle4 || layout.bitsPerPixel == 2 ||
       !KnownToTheOtherDecoder(layout.headerBytes)) {
@@ -327,6 +325,20 @@ std::string ReadBmpSize(std::span<const std::uint8_t> bytes, PictureSize& size) 
     size = PictureSize{layout.widthPx, layout.heightPx};
   }
   return refusal;
+}
+
+std::span<const std::uint8_t> EmbeddedStream(std::span<const std::uint8_t> bytes, bool& png) {
+  Layout layout;
+  if (!ReadLayout(bytes, layout).empty() ||
+      (layout.compression != kJpeg && layout.compression != kPng) || layout.headerBytes < 40 ||
+      layout.headerBytes == 64 || layout.pixelOffset >= bytes.size()) {
+    return {};
+  }
+  png = layout.compression == kPng;
+  const std::size_t imageBytes = Little(bytes, 34, 4);
+  const std::size_t left = bytes.size() - layout.pixelOffset;
+  return bytes.subspan(layout.pixelOffset,
+                       imageBytes != 0 && imageBytes < left ? imageBytes : left);
 }
 
 DecodedPicture DecodeOwnBmp(std::span<const std::uint8_t> bytes) {

@@ -22,6 +22,10 @@ bool NeedsOwnBmpDecoding(std::span<const std::uint8_t> bytes);
 // The size from the header (of any BMP), or a refusal ("" when the size was read).
 std::string ReadBmpSize(std::span<const std::uint8_t> bytes, PictureSize& size);
 
+// For a BMP whose pixels are a JPEG (compression 4) or PNG (5) stream: that stream, bounded by
+// the file and the header's image size, and whether it should be a PNG. Empty otherwise.
+std::span<const std::uint8_t> EmbeddedStream(std::span<const std::uint8_t> bytes, bool& png);
+
 // The picture as red, green and blue (and alpha, with an alpha mask), from its palette or its
 // colour masks.
 DecodedPicture DecodeOwnBmp(std::span<const std::uint8_t> bytes);

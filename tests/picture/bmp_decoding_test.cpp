@@ -112,9 +112,20 @@ TEST(BmpDecoding, DirectColourUnderEveryHeaderSize) {
       {"5-5-5", 16, 0, {}, {0x1F, 0x00, 0x00, 0x00, 0x00, 0x7C, 0xFF, 0x7F}},
       {"24", 24, 0, {}, {255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 0, 0}},
       {"32", 32, 0, {}, {255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 255, 255, 255, 0}},
-      {"32 with alpha", 32, 0, {}, {255, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}},
-      {"5-6-5 fields", 16, 3, {0xF800, 0x7E0, 0x1F}, {0x1F, 0x00, 0x00, 0x00, 0x00, 0xF8, 0xFF, 0xFF}},
-      {"32 fields", 32, 3, {0xFF, 0xFF00, 0xFF0000},
+      {"32 with alpha",
+       32,
+       0,
+       {},
+       {255, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}},
+      {"5-6-5 fields",
+       16,
+       3,
+       {0xF800, 0x7E0, 0x1F},
+       {0x1F, 0x00, 0x00, 0x00, 0x00, 0xF8, 0xFF, 0xFF}},
+      {"32 fields",
+       32,
+       3,
+       {0xFF, 0xFF00, 0xFF0000},
        {0, 0, 255, 0, 0, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0}},
   };
   const std::vector<std::vector<Colour>> expected = {{kRed, kWhite}, {kBlue, kBlack}};
@@ -130,8 +141,9 @@ TEST(BmpDecoding, DirectColourUnderEveryHeaderSize) {
                             depth.rows, depth.masks)),
                 expected);
       if (headerBytes != 12) {
-        const Bytes topDown[] = {Bytes(depth.rows.begin() + depth.rows.size() / 2, depth.rows.end()),
-                                 Bytes(depth.rows.begin(), depth.rows.begin() + depth.rows.size() / 2)};
+        const Bytes topDown[] = {
+            Bytes(depth.rows.begin() + depth.rows.size() / 2, depth.rows.end()),
+            Bytes(depth.rows.begin(), depth.rows.begin() + depth.rows.size() / 2)};
         Bytes flipped = topDown[0];
         flipped.insert(flipped.end(), topDown[1].begin(), topDown[1].end());
         EXPECT_EQ(Colours(Bmp(headerBytes, 2, -2, depth.bitsPerPixel, depth.compression, {},
@@ -170,8 +182,10 @@ TEST(BmpDecoding, DirectColourRefusals) {
        "a damaged BMP (32 bits a pixel with 64-byte info header and compression 3)"},
       {Bmp(52, 1, 1, 24, 3, {}, {0, 0, 0, 0}, {0xFF, 0xFF00, 0xFF0000}),
        "a damaged BMP (24 bits a pixel with 52-byte info header and compression 3)"},
-      {Bmp(40, 1, 1, 0, 4, {}, {0xFF, 0xD8, 0xFF}), "a BMP holding a JPEG or PNG, not read"},
-      {Bmp(124, 1, 1, 0, 5, {}, {0x89, 'P', 'N', 'G'}), "a BMP holding a JPEG or PNG, not read"},
+      // A held stream is decoded as what it is, and must be what the compression says.
+      {Bmp(40, 1, 1, 0, 4, {}, {0xFF, 0xD8, 0xFF}), "a JPEG cut short"},
+      {Bmp(124, 1, 1, 0, 4, {}, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}),
+       "a damaged BMP (its JPEG or PNG stream is not one)"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DecodePicture(c.file).refusal, c.refusal);

@@ -86,8 +86,7 @@ std::vector<std::uint8_t> BuildPictureBmp(const PictureBmpFields& fields,
       palette.push_back(0);
     }
   }
-  const auto offset =
-      static_cast<std::uint32_t>(18 + info.size() + masks.size() + palette.size());
+  const auto offset = static_cast<std::uint32_t>(18 + info.size() + masks.size() + palette.size());
   std::vector<std::uint8_t> out = {'B', 'M'};
   Put32(out, offset + static_cast<std::uint32_t>(pixelData.size()));
   Put32(out, 0);  // reserved

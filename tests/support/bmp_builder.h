@@ -36,9 +36,9 @@ struct PictureBmpFields {
   std::int32_t width = 1;
   std::int32_t height = 1;  // negative: rows top first
   std::uint16_t bitsPerPixel = 24;
-  std::uint32_t compression = 0;                         // past a 16-byte header only
-  std::vector<std::array<std::uint8_t, 3>> palette;      // red, green, blue
-  std::vector<std::uint32_t> masks;                      // red, green, blue, alpha
+  std::uint32_t compression = 0;                     // past a 16-byte header only
+  std::vector<std::array<std::uint8_t, 3>> palette;  // red, green, blue
+  std::vector<std::uint32_t> masks;                  // red, green, blue, alpha
 };
 
 // The headers, masks (in the header from 52 bytes, except the 64-byte form; else just after
