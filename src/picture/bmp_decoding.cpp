@@ -119,7 +119,7 @@ std::string ReadMasks(std::span<const std::uint8_t> bytes, Layout& layout) {
                 : std::array<std::uint32_t, 4>{0xFF0000, 0xFF00, 0xFF, 0xFF000000};
   } else {
     if (layout.bitsPerPixel == 24 || layout.headerBytes == 64) {
-      return "a damaged BMP (" + std::to_string(layout.bitsPerPixel) + " bits a pixel with " +
+      return "a damaged BMP (" + std::to_string(layout.bitsPerPixel) + " bits a pixel with a " +
              std::to_string(layout.headerBytes) + "-byte info header and compression " +
              std::to_string(layout.compression) + ")";
     }
@@ -143,7 +143,11 @@ std::string ReadMasks(std::span<const std::uint8_t> bytes, Layout& layout) {
   return "";
 }
 
-std::string ReadPalette(std::span<const std::uint8_t> bytes, Layout& layout) {
+// The palette, or for 16 bits and more the colour masks.
+std::string ReadColours(std::span<const std::uint8_t> bytes, Layout& layout) {
+  if (!IsPalette(layout)) {
+    return ReadMasks(bytes, layout);
+  }
   const bool core = layout.headerBytes == 12;
   const std::size_t entryBytes = core ? 3 : 4;
   std::size_t entries = std::size_t{1} << layout.bitsPerPixel;
@@ -154,9 +158,6 @@ std::string ReadPalette(std::span<const std::uint8_t> bytes, Layout& layout) {
     }
   }
   const std::size_t start = kFileHeaderBytes + layout.headerBytes;
-  if (!IsPalette(layout)) {
-    return ReadMasks(bytes, layout);
-  }
   if (bytes.size() - start < entries * entryBytes) {
     return "a BMP cut short (in its palette)";
   }
@@ -346,7 +347,7 @@ DecodedPicture DecodeOwnBmp(std::span<const std::uint8_t> bytes) {
   Layout layout;
   decoded.refusal = ReadLayout(bytes, layout);
   if (decoded.refusal.empty()) {
-    decoded.refusal = ReadPalette(bytes, layout);
+    decoded.refusal = ReadColours(bytes, layout);
   }
   if (!decoded.refusal.empty()) {
     return decoded;

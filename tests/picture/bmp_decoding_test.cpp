@@ -1,6 +1,7 @@
 // The BMP forms decoded here rather than by the single-header decoder: RLE4 and RLE8 with their
-// escapes, 2 bits a pixel, a palette picture with OS/2's 64-byte header; and run-length data
-// cut short; and the checks in front of the other decoder.
+// escapes, 2 bits a pixel, a palette picture with OS/2's 64-byte header, 16 to 32 bits under
+// every header size with and without bit fields; and run-length data cut short, damaged masks,
+// held JPEG or PNG streams; and the checks in front of the other decoder.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -179,9 +180,9 @@ TEST(BmpDecoding, DirectColourRefusals) {
        "a damaged BMP (a colour mask wider than its pixels)"},
       {Bmp(24, 1, 1, 16, 3, {}, {}, {0xF800}), "a BMP cut short (in its colour masks)"},
       {Bmp(64, 1, 1, 32, 3, {}, {0, 0, 0, 0}),
-       "a damaged BMP (32 bits a pixel with 64-byte info header and compression 3)"},
+       "a damaged BMP (32 bits a pixel with a 64-byte info header and compression 3)"},
       {Bmp(52, 1, 1, 24, 3, {}, {0, 0, 0, 0}, {0xFF, 0xFF00, 0xFF0000}),
-       "a damaged BMP (24 bits a pixel with 52-byte info header and compression 3)"},
+       "a damaged BMP (24 bits a pixel with a 52-byte info header and compression 3)"},
       // A held stream is decoded as what it is, and must be what the compression says.
       {Bmp(40, 1, 1, 0, 4, {}, {0xFF, 0xD8, 0xFF}), "a JPEG cut short"},
       {Bmp(124, 1, 1, 0, 4, {}, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}),
