@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "fileio/printable_text.h"
+#include "platform/files/host_paths.h"
+#include "zarnfont/prepare_command.h"
 
 namespace zarn::zarnfont {
 
@@ -48,11 +50,18 @@ std::string ShellWord(std::string_view name) {
 }
 
 // The fix that ends every warning about how a picture is encoded. prepare never writes over its
-// input, so the mended file goes to a directory of its own.
+// input, so the mended file goes to a directory of its own and then takes the refused one's place
+// (left beside it, the refused file would still be converted).
 std::string MendWith(std::string_view hostName, std::string_view options = "",
                      std::string_view lead = "mend it with") {
-  return "; " + std::string(lead) + ": zarnfont prepare " + std::string(options) +
-         "--into mended " + ShellWord(hostName);
+  constexpr char kMendedDirectory[] = "mended";
+  const std::string mended = platform::PathInside(kMendedDirectory, PreparedIconName(hostName));
+  // A name that starts with "-" would be read as an option.
+  const std::string picture = ShellWord(
+      (hostName.starts_with('-') ? std::string(".") + platform::HostPathSeparator() : "") +
+      std::string(hostName));
+  return "; " + std::string(lead) + ": zarnfont prepare " + std::string(options) + "--into " +
+         kMendedDirectory + " " + picture + ", then move " + ShellWord(mended) + " over " + picture;
 }
 
 // The well-known info-header sizes other than 40.
