@@ -178,10 +178,13 @@ TEST(ZarnfontCheck, SamplesInSlotOrderWithDosNames) {
   EXPECT_EQ(lines[4],
             " 5  SIXTEE~1.BMP  sixteen-colours.bmp: refused: I can only process 2 color (B/W) "
             "images.");
+  // The advice's paths start in the directory named to check.
+  const std::string at = dir.path().string() + "/";
   EXPECT_EQ(lines[9],
             "warning: sixteen-colours.bmp: a BMP of 4 bits a pixel: bmpzarn takes only two-colour "
-            "pictures of one bit a pixel; mend it with: zarnfont prepare --into mended "
-            "sixteen-colours.bmp, then move mended/sixteen-colours.bmp over sixteen-colours.bmp");
+            "pictures of one bit a pixel; mend it with: zarnfont prepare --into " +
+                at + "mended " + at + "sixteen-colours.bmp, then move " + at +
+                "mended/sixteen-colours.bmp over " + at + "sixteen-colours.bmp");
   EXPECT_EQ(lines[10],
             "bmpzarn would convert 8 of 9 icons (1 refused) and write ZarnBig.fnt and "
             "ZarnSmal.fnt");

@@ -293,44 +293,53 @@ Advice AdviceIn(const std::string& checkOutput) {
           checkOutput.substr(over + 6, end - over - 6)};
 }
 
-// check's advice, run word for word by the shell, leaves an icon that check has nothing to say
-// about and bmpzarn converts to the picture.
+// check's advice, run word for word by the shell where check ran, leaves an icon that check has
+// nothing to say about and bmpzarn converts to the picture.
 TEST(ZarnfontPrepare, CheckAdviceRunAsWrittenGivesAnIconCheckAndBmpzarnTake) {
   const Drawing drawing = Pattern(kIconWidth, kIconHeight);
   const std::string pillow =
       "import sys; from PIL import Image; Image.open(sys.argv[1]).convert('L').save(sys.argv[2])";
-  const std::vector<std::vector<std::string>> encoders = {
-      {"/usr/bin/convert", "in.pbm", "-type", "TrueColorAlpha", "a.bmp"},  // 32 bits, 124 bytes
-      {"/usr/bin/python3", "-c", pillow, "in.pbm", "-grey scale.BMP"},     // 8 bits
+  struct Case {
+    std::string checked;  // the directory named to check, from where the advice runs
+    std::vector<std::string> encoder;
+  };
+  const std::vector<Case> cases = {
+      // 32 bits a pixel and the 124-byte header, refused for both
+      {".", {"/usr/bin/convert", "in.pbm", "-type", "TrueColorAlpha", "a.bmp"}},
+      // 8 bits a pixel; a name the shell needs quoted, that starts with "-", not named .bmp
+      {".", {"/usr/bin/python3", "-c", pillow, "in.pbm", "-grey scale.BMP"}},
+      {"my icons", {"/usr/bin/python3", "-c", pillow, "in.pbm", "grey.bmp"}},
   };
   const std::string zarnfontDirectory = fs::path(ZARNFONT_PATH).parent_path().string();
-  for (const auto& encoder : encoders) {
-    const std::string& file = encoder.back();
+  for (const Case& c : cases) {
+    const std::string what = c.checked + ": " + c.encoder.back();
     const TempDir dir;
-    testing::WriteFile(dir / "in.pbm", Pbm(drawing));
-    ASSERT_EQ(RunTool(dir.path(), encoder).exitStatus, 0) << file;
-    fs::remove(dir / "in.pbm");
+    const fs::path icons = dir / c.checked;
+    fs::create_directories(icons);
+    testing::WriteFile(icons / "in.pbm", Pbm(drawing));
+    ASSERT_EQ(RunTool(icons, c.encoder).exitStatus, 0) << what;
+    fs::remove(icons / "in.pbm");
 
-    const auto refused = RunZarnfont(dir.path(), {"check"});
-    EXPECT_EQ(refused.exitStatus, 1) << file;
+    const auto refused = RunZarnfont(dir.path(), {"check", c.checked});
+    EXPECT_EQ(refused.exitStatus, 1) << what;
     const Advice advice = AdviceIn(refused.standardOutput);
     ASSERT_NE(advice.prepare, "") << refused.standardOutput;
     const auto mended =
         RunTool(dir.path(), {"/bin/sh", "-c",
                              "PATH='" + zarnfontDirectory + "':\"$PATH\" && " + advice.prepare +
                                  " && mv " + advice.movedFrom + " " + advice.movedOver});
-    ASSERT_EQ(mended.exitStatus, 0) << file << ": " << mended.standardError;
+    ASSERT_EQ(mended.exitStatus, 0) << what << ": " << mended.standardError;
 
-    const auto checked = RunZarnfont(dir.path(), {"check"});
-    EXPECT_EQ(checked.exitStatus, 0) << file << ": " << checked.standardOutput;
+    const auto checked = RunZarnfont(dir.path(), {"check", c.checked});
+    EXPECT_EQ(checked.exitStatus, 0) << what << ": " << checked.standardOutput;
     EXPECT_EQ(checked.standardOutput.find("warning"), std::string::npos) << checked.standardOutput;
-    const auto run = testing::RunBmpzarn(dir.path());
-    ASSERT_EQ(run.exitStatus, 0) << file << ": " << run.standardError;
-    EXPECT_EQ(testing::FontDifference(testing::ReadFile(dir / "ZarnBig.fnt"),
+    const auto run = testing::RunBmpzarn(icons);
+    ASSERT_EQ(run.exitStatus, 0) << what << ": " << run.standardError;
+    EXPECT_EQ(testing::FontDifference(testing::ReadFile(icons / "ZarnBig.fnt"),
                                       testing::ExpectedBigFont({Expected(drawing, "scale", true)}),
                                       kIconHeight * 8),
               "")
-        << file;
+        << what;
   }
 }
 
