@@ -13,7 +13,8 @@ inline constexpr std::size_t kPendingFiles = 16;
 // win32/pending_lock.h).
 void ClearPendingFile() noexcept;
 
-// Removes the registered files, if any. Async-signal-safe: only unlinkat(), no allocation.
+// Removes the registered files, if any, from the ending handler: no allocation. On POSIX it is
+// async-signal-safe (only unlinkat()); on Windows it takes the pending lock for good.
 void RemovePendingFileFromSignalHandler() noexcept;
 
 }  // namespace zarn::platform

@@ -1,7 +1,7 @@
 // The temporary files of saves whose runs have ended without cleaning up (SIGKILL, a power cut):
-// each is named ".bmpzarn~<name>~XXXXXX.tmp" and stays locked by its run (posix/stale_sweep.h,
-// win32/stale_sweep.h) for as long as the run goes on, so a file whose lock can be taken belongs to
-// no live run.
+// each is named ".bmpzarn~<name>~XXXXXX.tmp" and stays locked by its run for as long as the run
+// goes on, so a file whose lock can be taken belongs to no live run. Each host sweeps in its own
+// form (posix/stale_sweep.h, win32/stale_sweep.h).
 #pragma once
 
 #include <string>

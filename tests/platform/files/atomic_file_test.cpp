@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/pending_file.h"
 #include "platform/files/posix/pending_record.h"
 #include "support/child_process.h"
 #include "support/raised_by.h"

@@ -1,4 +1,3 @@
-#include "platform/files/pending_file.h"
 #include "platform/files/posix/pending_record.h"
 
 #include <fcntl.h>

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "platform/files/pending_file.h"
+
 namespace zarn::platform {
 
 // Records the temporary file now linked under name in the directory open as directory

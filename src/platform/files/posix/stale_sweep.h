@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/stale_temporaries.h"
+
 namespace zarn::platform {
 
 // The names in the directory open as directory. Best effort: what could be listed.

@@ -1,4 +1,3 @@
-#include "platform/files/stale_temporaries.h"
 #include "platform/files/posix/stale_sweep.h"
 
 #include <dirent.h>
