@@ -295,7 +295,7 @@ compare zarnfont-info zarnfont converted "" info
 compare zarnfont-info-damaged zarnfont damaged_font "" info
 compare zarnfont-info-missing zarnfont no_icons "" info
 compare zarnfont-info-folder zarnfont font_is_directory "" info
-compare zarnfont-check zarnfont converted "" check
+joined_paths=yes compare zarnfont-check zarnfont converted "" check
 compare zarnfont-check-missing-folder zarnfont no_icons "" check nowhere
 compare zarnfont-check-not-a-folder zarnfont no_icons "" check notes.txt
 compare zarnfont-check-thirteen zarnfont thirteen_icons "" check
