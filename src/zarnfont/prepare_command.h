@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "picture/icon_reduction.h"
+#include "zarnfont/command_line.h"
 
 namespace zarn::zarnfont {
 
@@ -31,5 +32,7 @@ struct PrepareRequest {
 bool ParseSheetGrid(const std::string& text, SheetGrid& grid);
 
 int RunPrepare(const PrepareRequest& request);
+
+extern const Command kPrepareCommand;
 
 }  // namespace zarn::zarnfont
