@@ -106,7 +106,7 @@ read_only_icons() {
 converted() { # font files of the Linux build's making, with the icons they came from
   icons 7
   cp "$samples/sixteen-colours.bmp" refused.bmp
-  "$root/build/bmpzarn" </dev/null >/dev/null
+  "$root/build/bmpzarn" </dev/null >/dev/null 2>&1
 }
 converted_and_a_folder() {
   converted
@@ -199,6 +199,16 @@ run_side() {
   )
 }
 
+# Puts <directory> in FILE wherever the text DIRECTORY stands.
+name_directory() {
+  python3 -c 'import sys
+path, text = sys.argv[1], sys.argv[2].encode()
+with open(path, "rb") as f:
+    data = f.read()
+with open(path, "wb") as f:
+    f.write(data.replace(text, b"<directory>"))' "$1" "$2"
+}
+
 compare() {
   local name=$1 program=$2 setup=$3 input=$4
   shift 4
@@ -209,6 +219,12 @@ compare() {
   cp -a "$dir/linux/files/." "$dir/windows/files/"
   run_side "$dir/linux" "$input" "$root/build/$program" "$@"
   run_side "$dir/windows" "$input" wine "$root/build-windows/$program.exe" "$@"
+  # bmpzarn's account on standard error names the directory each side ran in, in its own form.
+  local linux_files windows_files
+  linux_files=$(realpath "$dir/linux/files")
+  windows_files=$(realpath "$dir/windows/files")
+  name_directory "$dir/linux/stderr" "$linux_files"
+  name_directory "$dir/windows/stderr" "Z:${windows_files//\//\\}"
   local problems=() parts=(status stdout stderr names)
   # A console's bytes differ by design: each draws the canvas its own way, and Wine's console
   # passes the program's sequences on re-wrapped into its own lines.
@@ -366,7 +382,7 @@ fi
 concurrent=$scratch/concurrent-runs
 rm -rf "$concurrent"
 mkdir -p "$concurrent/linux" "$concurrent/windows"
-(cd "$concurrent/linux" && icons 12 && "$root/build/bmpzarn" </dev/null >/dev/null)
+(cd "$concurrent/linux" && icons 12 && "$root/build/bmpzarn" </dev/null >/dev/null 2>&1)
 (cd "$concurrent/windows" && icons 12)
 pids=()
 for k in 1 2 3 4; do
