@@ -202,4 +202,21 @@ int RunCheck(const std::string& directoryName) {
   return warnings == 0 && refused == 0 ? kExitOk : kExitProblem;
 }
 
+namespace {
+
+int CheckFromArguments(const ParsedArguments& arguments) {
+  return RunCheck(arguments.positionals.empty() ? "." : arguments.positionals.front());
+}
+
+}  // namespace
+
+const Command kCheckCommand = {
+    .name = "check",
+    .summary = "What bmpzarn would do in DIR, and warnings",
+    .positional = "DIR",
+    .positionalHelp = "the icon directory (default: the current one)",
+    .footer = kCheckStatuses,
+    .run = CheckFromArguments,
+};
+
 }  // namespace zarn::zarnfont

@@ -8,6 +8,7 @@
 
 #include "conversion/icon_discovery.h"
 #include "errors/error.h"
+#include "zarnfont/command_line.h"
 #include "zarnfont/landed_icon.h"
 
 namespace zarn::zarnfont {
@@ -32,5 +33,11 @@ std::vector<IconReport> JudgeIcons(const IconNameList& names, std::int16_t count
 // 0: every icon converts, no warning; 1: warnings or refusals; the error's number when the run
 // would end with a fatal error.
 int RunCheck(const std::string& directory);
+inline constexpr char kCheckStatuses[] =
+    "Exit status: 0 when every icon converts with no warning, 1 when there are warnings or\n"
+    "refusals, the error's number (for example 5, Illegal function call, for a thirteenth\n"
+    "icon) when bmpzarn's run would end with a fatal error.";
+
+extern const Command kCheckCommand;
 
 }  // namespace zarn::zarnfont

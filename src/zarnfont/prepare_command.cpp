@@ -252,4 +252,91 @@ int RunPrepare(const PrepareRequest& request) {
   return refused ? kExitProblem : kExitOk;
 }
 
+namespace {
+
+constexpr std::string_view kLitChoices[] = {"dark", "light"};
+constexpr std::string_view kFitChoices[] = {"scale", "pad", "crop"};
+constexpr picture::IconFit kFits[] = {picture::IconFit::Scale, picture::IconFit::Pad,
+                                      picture::IconFit::Crop};
+
+constexpr OptionSyntax kPrepareOptions[] = {
+    {"--into", "DIR", "the directory to write into, made if missing (default: .)"},
+    {"--force", "", "replace existing icons"},
+    {"--lit", "dark|light",
+     "which pixels are lit: dark (the default: dark ink on a light ground) or light"},
+    {"--fit", "scale|pad|crop",
+     "scale to fit by area (the default), pad (centre, no larger than 64 x 72) or crop (centre, "
+     "cut what is outside)"},
+    {"--threshold", "0..100",
+     "the luminance, in percent, below which a pixel is dark (default: 50)"},
+    {"--sheet", "COLSxROWS", "cut each picture into a grid of equal cells, one icon each"},
+};
+
+constexpr char kPrepareFooter[] =
+    "Writes NAME.bmp for each picture (NAME-01.bmp, NAME-02.bmp, .. for the cells of a sheet,\n"
+    "left to right, top to bottom): 64 x 72, one bit a pixel, the form bmpzarn and check take\n"
+    "with no warning. Reads PNG (any colour type and depth, interlaced, transparency), BMP (1,\n"
+    "2, 4, 8, 16, 24 and 32 bits, RLE, top-down, bit fields, info headers of 12 to 124 bytes;\n"
+    "not 16, 52 or 64-byte headers above 8 bits), GIF (its first frame), PNM (PBM, PGM, PPM,\n"
+    "plain and raw) and JPEG, up to 8192 x 8192 pixels and 320 MiB a file. A pixel is dark\n"
+    "below the threshold of its luminance (Rec. 709); a pixel less than half opaque is never\n"
+    "lit. Never writes over a picture it reads, even with --force. Exit status: 0 when every\n"
+    "picture gave its icons, 1 when any was refused.";
+
+std::optional<std::string> ReadPrepareArguments(const ParsedArguments& arguments,
+                                                PrepareRequest& request) {
+  request.pictures = arguments.positionals;
+  if (const auto into = ValueOf(arguments, "--into")) {
+    request.intoDirectory = std::string(*into);
+  }
+  request.force = FlagGiven(arguments, "--force");
+  std::size_t chosen = 0;
+  if (const auto lit = ValueOf(arguments, "--lit")) {
+    if (auto problem = ReadChoice("--lit", *lit, kLitChoices, chosen)) {
+      return problem;
+    }
+    request.rule.lit = chosen == 1 ? picture::LitPixels::Light : picture::LitPixels::Dark;
+  }
+  if (const auto fit = ValueOf(arguments, "--fit")) {
+    if (auto problem = ReadChoice("--fit", *fit, kFitChoices, chosen)) {
+      return problem;
+    }
+    request.rule.fit = kFits[chosen];
+  }
+  if (const auto threshold = ValueOf(arguments, "--threshold")) {
+    int percent = 0;
+    if (auto problem = ReadNumber("--threshold", *threshold, 0, 100, percent)) {
+      return problem;
+    }
+    request.rule.thresholdPercent = static_cast<std::uint32_t>(percent);
+  }
+  const auto sheet = ValueOf(arguments, "--sheet");
+  if (sheet && !ParseSheetGrid(std::string(*sheet), request.sheet)) {
+    return "--sheet: --sheet takes COLSxROWS, such as 4x3, at most 99 cells";
+  }
+  return std::nullopt;
+}
+
+int PrepareFromArguments(const ParsedArguments& arguments) {
+  PrepareRequest request;
+  if (const auto problem = ReadPrepareArguments(arguments, request)) {
+    return BadUsage(*problem);
+  }
+  return RunPrepare(request);
+}
+
+}  // namespace
+
+const Command kPrepareCommand = {
+    .name = "prepare",
+    .summary = "Any picture as an icon bmpzarn takes",
+    .positional = "PICTURE",
+    .positionalHelp = "PNG, BMP, GIF, PNM or JPEG files",
+    .leastPositionals = 1,
+    .mostPositionals = kAnyCount,
+    .options = kPrepareOptions,
+    .footer = kPrepareFooter,
+    .run = PrepareFromArguments,
+};
+
 }  // namespace zarn::zarnfont

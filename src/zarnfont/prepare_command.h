@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "picture/icon_reduction.h"
+#include "zarnfont/command_line.h"
 
 namespace zarn::zarnfont {
 
@@ -36,5 +37,7 @@ bool ParseSheetGrid(const std::string& text, SheetGrid& grid);
 std::string PreparedIconName(std::string_view picturePath);
 
 int RunPrepare(const PrepareRequest& request);
+
+extern const Command kPrepareCommand;
 
 }  // namespace zarn::zarnfont

@@ -161,4 +161,21 @@ int RunShow(const std::vector<std::string>& files) {
   return status;
 }
 
+namespace {
+
+int ShowFromArguments(const ParsedArguments& arguments) {
+  return RunShow(arguments.positionals.empty() ? kDefaultFontFiles : arguments.positionals);
+}
+
+}  // namespace
+
+const Command kShowCommand = {
+    .name = "show",
+    .summary = "The slots as pictures (text lines into a pipe)",
+    .positional = "FILE",
+    .positionalHelp = "font files (default: ZarnBig.fnt ZarnSmal.fnt)",
+    .mostPositionals = kAnyCount,
+    .run = ShowFromArguments,
+};
+
 }  // namespace zarn::zarnfont

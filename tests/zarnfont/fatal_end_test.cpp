@@ -86,8 +86,8 @@ TEST(ZarnfontFatalEnd, OutOfMemoryAnywhereIsOneLineAndStatusSeven) {
        5000,
        32000,
        512},
-      {"show", {"show"}, 5000, 9000, 128},
-      {"info", {"info"}, 5000, 7000, 128},
+      {"show", {"show"}, 3500, 9000, 128},
+      {"info", {"info"}, 3500, 7000, 128},
       {"export of 2,500 fonts", manyFonts, 40000, 40000, 1},
   };
   for (const LimitedCommand& command : commands) {

@@ -450,6 +450,8 @@ TEST(ZarnfontPrepare, IsInTheHelpAndItsMistakesGiveOneLineAndStatusTwo) {
       {"prepare", "--sheet", "0x3", "a.pbm"},
       {"prepare", "--sheet", "10x10", "a.pbm"},  // more than 99 cells
       {"prepare", "--threshold", "101", "a.pbm"},
+      {"prepare", "--threshold", "0x3", "a.pbm"},   // percent in decimal: no hexadecimal
+      {"prepare", "--threshold", "0144", "a.pbm"},  // 144, never octal 100
       {"prepare", "--lit", "bright", "a.pbm"},
       {"prepare", "--fit", "stretch", "a.pbm"},
   };
