@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "fileio/printable_text.h"
+#include "platform/files/host_paths.h"
+#include "zarnfont/prepare_command.h"
 
 namespace zarn::zarnfont {
 
@@ -47,12 +49,26 @@ std::string ShellWord(std::string_view name) {
   return quoted + "'";
 }
 
+// A path as a word of the advice: one that starts with "-" would be read as an option.
+std::string ArgumentWord(const std::string& path) {
+  return ShellWord(path.starts_with('-') ? std::string(".") + platform::HostPathSeparator() + path
+                                         : path);
+}
+
 // The fix that ends every warning about how a picture is encoded. prepare never writes over its
-// input, so the mended file goes to a directory of its own.
-std::string MendWith(std::string_view hostName, std::string_view options = "",
+// input, so the mended file goes to a directory of its own and then takes the refused one's place
+// (left beside it, the refused file would still be converted). The paths start where the user
+// ran check.
+std::string MendWith(const IconFacts& icon, std::string_view options = "",
                      std::string_view lead = "mend it with") {
-  return "; " + std::string(lead) + ": zarnfont prepare " + std::string(options) +
-         "--into mended " + ShellWord(hostName);
+  const std::string mendedDirectory = platform::PathInside(icon.checkedDirectory, "mended");
+  const std::string picture =
+      ArgumentWord(platform::PathInside(icon.checkedDirectory, icon.hostName));
+  const std::string mended =
+      ArgumentWord(platform::PathInside(mendedDirectory, PreparedIconName(icon.hostName)));
+  return "; " + std::string(lead) + ": zarnfont prepare " + std::string(options) + "--into " +
+         ArgumentWord(mendedDirectory) + " " + picture + ", then move " + mended + " over " +
+         picture;
 }
 
 // The well-known info-header sizes other than 40.
@@ -95,8 +111,7 @@ std::string NotAPicture(const IconFacts& icon) {
                      : StartsWith(head, "\xFF\xD8\xFF") ? "a JPEG picture"
                                                         : nullptr;
   if (kind != nullptr) {
-    return std::string("not a BMP file but ") + kind + ", which bmpzarn refuses" +
-           MendWith(icon.hostName);
+    return std::string("not a BMP file but ") + kind + ", which bmpzarn refuses" + MendWith(icon);
   }
   return "not a picture at all: it does not start with \"BM\"";
 }
@@ -109,17 +124,17 @@ std::string RefusedBmp(const IconFacts& icon) {
   const std::string depth = std::to_string(bits) + " bits a pixel";
   if (!headerRefused) {
     return "a BMP of " + depth + ": bmpzarn takes only two-colour pictures of one bit a pixel" +
-           MendWith(icon.hostName);
+           MendWith(icon);
   }
   const std::string header = InfoHeaderKind(infoSize);
   if (bits > 1) {
     return "a BMP with " + header + " and " + depth +
            ": bmpzarn refuses any header but the 40-byte one, and with that header it would "
            "still refuse more than one bit a pixel" +
-           MendWith(icon.hostName);
+           MendWith(icon);
   }
   return "a two-colour BMP, but with " + header +
-         ", which bmpzarn refuses: it reads only the 40-byte header" + MendWith(icon.hostName);
+         ", which bmpzarn refuses: it reads only the 40-byte header" + MendWith(icon);
 }
 
 // Luminance of a palette entry (blue, green, red, reserved), in thousandths.
@@ -145,7 +160,7 @@ std::string SizeWarning(const IconFacts& icon) {
   std::string text =
       "the size is " + std::to_string(widthPx) + " x " + std::to_string(height) + ", not 64 x 72: ";
   if (height == 0) {
-    return text + "no row is taken, the icon lands as a blank slot" + MendWith(icon.hostName);
+    return text + "no row is taken, the icon lands as a blank slot" + MendWith(icon);
   }
   const auto lit = [&](std::size_t column, std::size_t row) {
     return icon.pixels == nullptr ? 0 : LitPixels(*icon.pixels, column, row);
@@ -175,7 +190,7 @@ std::string SizeWarning(const IconFacts& icon) {
   for (std::size_t i = 0; i < parts.size(); ++i) {
     text += (i == 0 ? "" : "; ") + parts[i];
   }
-  return text + MendWith(icon.hostName);
+  return text + MendWith(icon);
 }
 
 // Which parts of the picture the converter lights, as a viewer shows the file.
@@ -201,12 +216,12 @@ std::optional<std::string> MostlyLit(const IconFacts& icon) {
   switch (PartsLit(icon.head)) {
     case LitParts::Light:
       return share + "the light parts of your picture will be lit: the icon will show inverted" +
-             MendWith(icon.hostName);
+             MendWith(icon);
     case LitParts::Dark:
       return share + "the dark parts of your picture will be lit: the icon will show inverted" +
-             MendWith(icon.hostName, "--lit light ");
+             MendWith(icon, "--lit light ");
     case LitParts::Unknown:
-      return share + "the icon will show mostly lit" + MendWith(icon.hostName);
+      return share + "the icon will show mostly lit" + MendWith(icon);
   }
   return std::nullopt;
 }
@@ -224,19 +239,18 @@ std::vector<std::string> TakenFileWarnings(const IconFacts& icon) {
         "the dark parts of your picture will be lit and its light parts unlit, the reverse of "
         "what a picture viewer shows: bmpzarn lights every set bit, and this file's palette "
         "draws the set bits dark" +
-        MendWith(icon.hostName, "--lit light ", "to light the light parts instead"));
+        MendWith(icon, "--lit light ", "to light the light parts instead"));
   }
   if (bitsPerPixel < 1) {
     warnings.push_back("the bits per pixel field reads " + std::to_string(bitsPerPixel) +
-                       ": bmpzarn takes the rows as one bit a pixel all the same" +
-                       MendWith(icon.hostName));
+                       ": bmpzarn takes the rows as one bit a pixel all the same" + MendWith(icon));
   }
   if (height < 0) {
     warnings.push_back(
         "the height is negative (" + std::to_string(height) + ": rows stored top-down): " +
         (height == INT16_MIN ? std::string("bmpzarn reads 32768 rows and keeps the last 200")
                              : std::string("no row is taken, the icon lands as a blank slot")) +
-        MendWith(icon.hostName));
+        MendWith(icon));
   } else if (widthPx != kIconWidthPx || height != kIconHeightRows) {
     warnings.push_back(SizeWarning(icon));
   }
@@ -245,14 +259,14 @@ std::vector<std::string> TakenFileWarnings(const IconFacts& icon) {
     warnings.push_back("the file header puts the pixel rows at byte " + std::to_string(dataOffset) +
                        ", but bmpzarn takes them from byte 62 whatever the header says: the "
                        "picture lands shifted" +
-                       MendWith(icon.hostName));
+                       MendWith(icon));
   }
   const std::uint32_t compression = Field(head, 30, 4);
   if (compression != 0) {
     warnings.push_back("compression is set (" + std::to_string(compression) +
                        "): bmpzarn copies the bytes as they are, so the rows it takes are not "
                        "the picture's rows" +
-                       MendWith(icon.hostName));
+                       MendWith(icon));
   }
   if (height > 0) {
     const std::uint64_t needed =

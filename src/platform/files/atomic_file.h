@@ -45,7 +45,7 @@ struct FileToSave {
 // bits and the extended attributes (the POSIX ACL among them) of the file it replaces; a new
 // name gets 0666 less the umask. A target that already holds exactly the new bytes, and
 // would keep its owner and mode, is only flushed: its inode and modification time stay.
-// Refused with the error LookAtTarget gives (replace_target.h), before anything is written.
+// Refused with the error LookAtTarget gives (posix/replace_target.h), before anything is written.
 void ReplaceFilesAtomically(std::span<const FileToSave> files,
                             const std::vector<std::string_view>* listedNames = nullptr,
                             std::vector<std::string_view>* replaced = nullptr,

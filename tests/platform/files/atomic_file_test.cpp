@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files/pending_file.h"
+#include "platform/files/posix/pending_record.h"
 #include "support/child_process.h"
 #include "support/raised_by.h"
 #include "support/temp_dir.h"

@@ -16,10 +16,10 @@
 #include <string>
 
 #include "platform/files/host_errors.h"
-#include "platform/files/kept_metadata.h"
-#include "platform/files/pending_file.h"
-#include "platform/files/replace_target.h"
-#include "platform/files/stale_temporaries.h"
+#include "platform/files/posix/kept_metadata.h"
+#include "platform/files/posix/pending_record.h"
+#include "platform/files/posix/replace_target.h"
+#include "platform/files/posix/stale_sweep.h"
 #include "platform/files/temporary_name_noise.h"
 
 namespace zarn::platform {
