@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+#include "platform/files/pending_file.h"
+
 namespace zarn::platform {
 
 class PendingFileLock {
@@ -21,5 +23,9 @@ class PendingFileLock {
 // batch's files. Returns the record's number for ForgetPendingFile, or -1 when the path does
 // not fit or every record is taken. Called with the lock held.
 int RegisterPendingPath(std::wstring_view absolutePath) noexcept;
+
+// Forgets one record (after the rename, or after the file was removed). Called with the lock
+// held.
+void ForgetPendingFile(int record) noexcept;
 
 }  // namespace zarn::platform
