@@ -22,10 +22,9 @@ struct FileToSave {
 // Saves the files as one: every target is looked at first and every temporary file written and
 // flushed before the first rename, and the renames go in the order given. A failure before the
 // first rename leaves every earlier file as it was; only a failure between two renames leaves
-// some files new and the rest as they were. (Windows writes and renames each file in turn, so
-// there a failure after the first rename has the same outcome.) replaced, when given, gets the
-// name of each file as its rename succeeds, so that a caller can tell the user which files a
-// failed save left new; a file that held the new bytes already is not renamed and not named.
+// some files new and the rest as they were. replaced, when given, gets the name of each file as
+// its rename succeeds, so that a caller can tell the user which files a failed save left new; a
+// file that held the new bytes already is not renamed and not named.
 //
 // Each part goes out in one write request straight from the caller's memory, to a temporary file
 // in the directory of its name. Every path is taken relative to a descriptor of that directory,
