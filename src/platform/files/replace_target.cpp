@@ -20,6 +20,16 @@ std::optional<ErrorNumber> DirectoryRefusal(int directory) {
   return std::nullopt;
 }
 
+// In a directory with the sticky bit (/tmp, shared folders), only the file's owner, the
+// directory's owner or root may rename over a file: the rename would fail after the other file
+// of the pair had already been replaced.
+bool StickyDirectoryForbidsReplace(int directory, const struct stat& file) {
+  struct stat status {};
+  const uid_t user = geteuid();
+  return fstat(directory, &status) == 0 && (status.st_mode & S_ISVTX) != 0 && user != 0 &&
+         file.st_uid != user && status.st_uid != user;
+}
+
 }  // namespace
 
 SplitName SplitDirectoryAndBase(std::string_view name) {
@@ -60,6 +70,10 @@ TargetLook LookAtTarget(int directory, const std::string& name, bool keepExistin
     }
     // Gone since the look above (another run's rename, a removal): saved as a new file.
     look.refusal = DirectoryRefusal(directory);
+    return look;
+  }
+  if (StickyDirectoryForbidsReplace(directory, status)) {
+    look.refusal = ErrorForHostFailure(HostOperation::Create, EPERM);  // as the rename fails
     return look;
   }
   look.earlier = status;
