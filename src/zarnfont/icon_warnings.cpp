@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "fileio/printable_text.h"
+#include "fontfile/icon_tables.h"
 
 namespace zarn::zarnfont {
 
@@ -272,17 +273,22 @@ std::string Upper(std::string_view text) {
   return upper;
 }
 
-// ICONnn.BMP, as extract names the slots it saves.
-bool NamedLikeExtract(std::string_view dosName) {
-  return dosName.size() == 10 && dosName.starts_with("ICON") && dosName.ends_with(".BMP") &&
-         std::isdigit(static_cast<unsigned char>(dosName[4])) != 0 &&
-         std::isdigit(static_cast<unsigned char>(dosName[5])) != 0;
+// ICON01.BMP to ICON12.BMP, letter for letter as extract names the slots it saves: a user's own
+// icon01.bmp, numbered as the sort warning advises, is not taken for them.
+bool NamedLikeExtract(std::string_view hostName) {
+  if (hostName.size() != 10 || !hostName.starts_with("ICON") || !hostName.ends_with(".BMP") ||
+      std::isdigit(static_cast<unsigned char>(hostName[4])) == 0 ||
+      std::isdigit(static_cast<unsigned char>(hostName[5])) == 0) {
+    return false;
+  }
+  const int slot = 10 * (hostName[4] - '0') + (hostName[5] - '0');
+  return slot >= 1 && slot <= kIconSlots;
 }
 
 std::optional<std::string> ExtractOutputAmongIcons(std::span<const SlotFacts> slots) {
   std::vector<std::string> extracted;
   for (const SlotFacts& slot : slots) {
-    if (NamedLikeExtract(slot.dosName)) {
+    if (NamedLikeExtract(slot.hostName)) {
       extracted.push_back(PrintableText(slot.hostName));
     }
   }

@@ -213,6 +213,13 @@ TEST(ZarnfontCheck, SetsThatLandOtherwiseThanMeantAreNamed) {
        "move to other slots (and past twelve the run ends); move the extracted files to a "
        "directory of their own\n"},
       {{{"ICON01.BMP", Numbered(2)}, {"ICON02.BMP", Numbered(3)}}, ""},
+      // Numbered as the sort warning advises, in the user's own letters: not extract's names,
+      // which are upper case and run from 01 to 12 only.
+      {{{"icon01.bmp", Numbered(1)},
+        {"icon02.bmp", Numbered(2)},
+        {"ICON13.BMP", Numbered(3)},
+        {"logo.bmp", Numbered(4)}},
+       ""},
   };
   for (const SetCase& c : cases) {
     const TempDir dir;
