@@ -91,15 +91,20 @@ std::string NotAPicture(const IconFacts& icon) {
   if (icon.sizeBytes == 0) {
     return "an empty file, not a picture";
   }
+  // netpbm's files start with P1 to P6 and a blank: what pbmmake and its kin write.
+  const bool pnm = head.size() >= 3 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6' &&
+                   std::isspace(head[2]) != 0;
   const char* kind = StartsWith(head, "\x89PNG")        ? "a PNG picture"
                      : StartsWith(head, "GIF8")         ? "a GIF picture"
                      : StartsWith(head, "\xFF\xD8\xFF") ? "a JPEG picture"
+                     : pnm                              ? "a netpbm (PNM) picture"
                                                         : nullptr;
   if (kind != nullptr) {
     return std::string("not a BMP file but ") + kind + ", which bmpzarn refuses" +
            MendWith(icon.hostName);
   }
-  return "not a picture at all: it does not start with \"BM\"";
+  // Other pictures (TIFF, WebP, ..) start otherwise too: only what bmpzarn sees is said.
+  return "not a BMP file: it does not start with \"BM\", and bmpzarn refuses it";
 }
 
 // The refusal of a BMP for its header or its colours, and what else would refuse it.

@@ -125,7 +125,13 @@ std::vector<Fixture> Fixtures() {
        "not a BMP file but a PNG picture, which bmpzarn refuses; mend it with: zarnfont prepare "
        "--into mended photo.bmp\n",
        1},
-      {"lower.bmp", Icon(lowerCase), "refused: I can only load BMP files.", "not a picture at all",
+      {"lower.bmp", Icon(lowerCase), "refused: I can only load BMP files.",
+       "not a BMP file: it does not start with \"BM\", and bmpzarn refuses it\n", 1},
+      // A picture all the same, as netpbm writes it, and one that prepare reads.
+      {"netpbm.bmp", Bytes{'P', '4', '\n', '6', '4', ' ', '7', '2', '\n', 0xFF},
+       "refused: I can only process Window BMP style pictures.",
+       "not a BMP file but a netpbm (PNM) picture, which bmpzarn refuses; mend it with: zarnfont "
+       "prepare --into mended netpbm.bmp\n",
        1},
       {"colours.bmp", Icon(colours), "refused: I can only process 2 color (B/W) images.",
        "a BMP of 4 bits a pixel: bmpzarn takes only two-colour pictures of one bit a pixel; mend "
@@ -291,7 +297,7 @@ TEST(ZarnfontCheck, MoreThanTwelveEndsAtTheThirteenth) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find("14  I23.BMP       i23.bmp: not reached\n"), std::string::npos);
-  EXPECT_NE(out.find("warning: i23.bmp: not a picture at all"), std::string::npos);
+  EXPECT_NE(out.find("warning: i23.bmp: not a BMP file"), std::string::npos);
   EXPECT_NE(out.find("warning: more than twelve icons (14): i22.bmp ends the run with \"Illegal "
                      "function call\", never reaching i23.bmp; no font file will be written\n"),
             std::string::npos)
