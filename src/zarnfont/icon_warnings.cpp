@@ -31,14 +31,15 @@ bool StartsWith(std::span<const std::uint8_t> head, std::string_view prefix) {
                     [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
 
-// A name as the shell takes it back: quoted unless every byte is plain.
+// A name as the shell takes it back: quoted unless every byte is plain, and after "./" where it
+// starts with '-', which no quoting keeps from being read as an option.
 std::string ShellWord(std::string_view name) {
-  const std::string shown = PrintableText(name);
+  const std::string shown = (name.starts_with('-') ? "./" : "") + PrintableText(name);
   const bool plain = !shown.empty() && std::all_of(shown.begin(), shown.end(), [](char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '_' || c == '-' ||
            c == '/' || c == '+';
   });
-  if (plain && shown.front() != '-') {
+  if (plain) {
     return shown;
   }
   std::string quoted = "'";

@@ -137,6 +137,9 @@ std::vector<Fixture> Fixtures() {
        "a BMP of 4 bits a pixel: bmpzarn takes only two-colour pictures of one bit a pixel; mend "
        "it with: zarnfont prepare --into mended colours.bmp\n",
        1},
+      // Quotes would not keep the name from being taken for an option.
+      {"-colours.bmp", Icon(colours), "refused: I can only process 2 color (B/W) images.",
+       "mend it with: zarnfont prepare --into mended ./-colours.bmp\n", 1},
   };
 }
 
