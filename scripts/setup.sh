@@ -15,6 +15,7 @@ program_packages=(
   libncurses-dev  # terminfo, linked in statically
   libcli11-dev    # zarnfont's command line
   libpng-dev      # zarnfont's PNG export
+  libstb-dev      # zarnfont prepare's picture decoder (one header, the same on every host)
 )
 
 # The tests, benchmarks, fuzzing, formatting and the install and package checks, on top of the
@@ -44,9 +45,9 @@ test_packages=(
   wine64   # the Windows programs' tests run under Wine
   wine     # its wine and wineboot commands
   python3  # those tests' console cases (a pseudo-terminal) and the PNG pixels
-  netpbm       # pnmtopng, a peer in the PNG export benchmark
-  imagemagick  # convert, another
-  python3-pil  # Pillow, another, and the benchmark's pixel comparison
+  netpbm       # pnmtopng, a peer in the PNG export benchmark; zarnfont prepare's tests
+  imagemagick  # convert, another; prepare's encoders' files, README recipes and benchmark
+  python3-pil  # Pillow, another, and the benchmark's pixel comparison; prepare's tests
 )
 
 job=${1:-tests}

@@ -125,6 +125,42 @@ damaged_font() {
   converted
   head -c 1000 ZarnBig.fnt >short && mv short ZarnBig.fnt
 }
+# The encoders' files of zarnfont prepare's table, from a sample icon and from it at twice the
+# size, a sheet of four icons, and a file that is no picture.
+prepare_pictures=()
+for base in in big; do
+  for kind in im.png mono.bmp bmp3.bmp rgba.bmp rle.bmp grey16.png im.gif im.jpg np.png np.bmp \
+    plain.pbm pil1.bmp pilL.png pilP.gif pilRGBA.png; do
+    prepare_pictures+=("$base-$kind")
+  done
+done
+prepare_pictures+=(notes.txt)
+pictures() {
+  convert "$samples/smile.bmp" in.pbm
+  pnmenlarge 2 in.pbm >big.pbm
+  local pillow='import sys; from PIL import Image; Image.open(sys.argv[1]).convert(sys.argv[2]).save(sys.argv[3])'
+  for base in in big; do
+    convert $base.pbm $base-im.png
+    convert $base.pbm -monochrome $base-mono.bmp
+    convert $base.pbm BMP3:$base-bmp3.bmp
+    convert $base.pbm -type TrueColorAlpha $base-rgba.bmp
+    convert $base.pbm -type Palette -compress RLE BMP3:$base-rle.bmp
+    convert $base.pbm -type Grayscale -depth 16 -interlace PNG $base-grey16.png
+    convert $base.pbm $base-im.gif
+    convert $base.pbm -quality 100 $base-im.jpg
+    pnmtopng $base.pbm >$base-np.png 2>/dev/null
+    ppmtobmp $base.pbm >$base-np.bmp 2>/dev/null
+    pnmtopnm -plain $base.pbm >$base-plain.pbm
+    # Debian's own python3, which python3-pil is for.
+    for mode in 1:bmp L:png P:gif RGBA:png; do
+      /usr/bin/python3 -c "$pillow" $base.pbm "${mode%:*}" "$base-pil${mode%:*}.${mode#*:}"
+    done
+  done
+  convert "$samples/smile.bmp" "$samples/circle.bmp" "$samples/cross.bmp" "$samples/square.bmp" \
+    +append sheet.png
+  echo "not a picture" >notes.txt
+  mkdir out
+}
 
 failures=0
 cases=0
@@ -171,11 +207,12 @@ compare() {
   done
   local file
   while IFS= read -r -d '' file; do
-    if [[ $file == *.png ]]; then
-      [ "$("$root/scripts/png-pixels.py" "$dir/linux/files/$file")" = \
-        "$("$root/scripts/png-pixels.py" "$dir/windows/files/$file")" ] || problems+=("$file")
-    else
-      cmp -s "$dir/linux/files/$file" "$dir/windows/files/$file" || problems+=("$file")
+    # A PNG that differs in its bytes (the export's) must still show the same pixels.
+    if cmp -s "$dir/linux/files/$file" "$dir/windows/files/$file"; then
+      continue
+    elif [[ $file != *.png ]] || [ "$("$root/scripts/png-pixels.py" "$dir/linux/files/$file")" != \
+      "$("$root/scripts/png-pixels.py" "$dir/windows/files/$file")" ]; then
+      problems+=("$file")
     fi
   done < <(cd "$dir/linux/files" && find . -type f -printf '%P\0')
   cases=$((cases + 1))
@@ -240,6 +277,13 @@ compare zarnfont-show-into-full-device zarnfont converted "" show
 compare zarnfont-help-into-full-device zarnfont no_icons "" help
 mode=pipe
 compare zarnfont-extract zarnfont converted_and_a_folder "" extract --into back
+compare zarnfont-prepare zarnfont pictures "" prepare --into out "${prepare_pictures[@]}"
+compare zarnfont-prepare-crop-light zarnfont pictures "" prepare --into out --fit crop \
+  --lit light "${prepare_pictures[@]}"
+compare zarnfont-prepare-pad zarnfont pictures "" prepare --into out --fit pad \
+  "${prepare_pictures[@]}"
+compare zarnfont-prepare-sheet zarnfont pictures "" prepare --sheet 4x1 sheet.png
+compare zarnfont-prepare-over-its-input zarnfont pictures "" prepare --force in-mono.bmp
 # The round trip: the extracted icons, converted again by each side's own bmpzarn, give back
 # the font files they came from.
 for side in linux windows; do

@@ -13,6 +13,7 @@
 #include "platform/files/read_only_file.h"
 #include "zarnfont/font_input.h"
 #include "zarnfont/icon_bmp.h"
+#include "zarnfont/output_paths.h"
 
 namespace zarn::zarnfont {
 
@@ -32,13 +33,6 @@ bool HoldsIcon(const std::string& path, std::span<const std::uint8_t> icon) {
 std::string Beside(const std::string& path, const std::string& name) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? name : path.substr(0, slash + 1) + name;
-}
-
-std::string Inside(const std::string& directory, const std::string& name) {
-  if (directory.empty() || directory == ".") {
-    return name;
-  }
-  return directory.back() == '/' ? directory + name : directory + "/" + name;
 }
 
 // Where bmpzarn over the extracted files would not give back the same two fonts. The names come

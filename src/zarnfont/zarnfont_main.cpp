@@ -21,6 +21,7 @@
 #include "zarnfont/extract_command.h"
 #include "zarnfont/font_input.h"
 #include "zarnfont/info_command.h"
+#include "zarnfont/prepare_cli.h"
 #include "zarnfont/show_command.h"
 
 namespace {
@@ -122,6 +123,9 @@ int Run(int argc, char** argv) {
                    "square pixels, or the tall pixels of the 640 x 200 screen on a 4:3 display")
       ->check(CLI::IsMember({"square", "screen"}));
 
+  PrepareArguments prepareArguments;
+  CLI::App* prepare = AddPrepareCommand(app, prepareArguments);
+
   std::string helpTopic;
   CLI::App* help = app.add_subcommand("help", "This help, or the help of COMMAND");
   help->add_option("COMMAND", helpTopic, "the command to explain");
@@ -168,6 +172,9 @@ int Run(int argc, char** argv) {
   }
   if (extract->parsed()) {
     return RunExtract(extractFile, extractInto, force);
+  }
+  if (prepare->parsed()) {
+    return RunPrepareCommand(prepareArguments);
   }
   return RunExport(pngFile, exportFiles, scale, aspect == "screen");
 }

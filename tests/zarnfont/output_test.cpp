@@ -43,8 +43,14 @@ class ZarnfontOutput : public ::testing::Test {
   // Every command that writes to standard output, and the command line's own answers; each
   // succeeds when its output has somewhere to go.
   std::vector<std::vector<std::string>> Writers() const {
-    return {{"info"},      {"show"}, {"check", "clean"}, {"extract", "--into", "into"}, {"--help"},
-            {"--version"}, {}};
+    return {{"info"},
+            {"show"},
+            {"check", "clean"},
+            {"extract", "--into", "into"},
+            {"--help"},
+            {"--version"},
+            {},
+            {"prepare", "--into", "into", "clean/A.BMP"}};
   }
 
   ProcessOptions OutputTo(const fs::path& file) {

@@ -18,6 +18,12 @@ FileHead Refusal(HostOperation operation, DWORD hostError) {
   return head;
 }
 
+FileIdentity IdentityFrom(const BY_HANDLE_FILE_INFORMATION& information) {
+  return FileIdentity{
+      information.dwVolumeSerialNumber,
+      (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+
 // Reads the head of an open disk file, or says why not.
 FileHead ReadHead(HANDLE handle, std::size_t limitBytes) {
   FileHead head;
@@ -32,6 +38,7 @@ FileHead ReadHead(HANDLE handle, std::size_t limitBytes) {
   }
   head.outcome = FileHeadOutcome::Read;
   head.sizeBytes = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+  head.identity = IdentityFrom(information);
   head.bytes.resize(
       static_cast<std::size_t>(std::min<std::uint64_t>(head.sizeBytes, std::uint64_t{limitBytes})));
   std::size_t got = 0;
@@ -91,6 +98,26 @@ FileHead ReadListedFileHead(const std::string& relativePath, std::size_t limitBy
     return Refusal(HostOperation::Create, ERROR_INVALID_NAME);
   }
   return head;
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  const std::wstring widePath = FullPathOfUserPath(path);
+  if (widePath.empty()) {
+    return std::nullopt;
+  }
+  // No access asked for: only the file's information is read, whatever shares others hold.
+  const HANDLE handle = CreateFileW(widePath.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return std::nullopt;
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool known = GetFileInformationByHandle(handle, &information) != 0;
+  CloseHandle(handle);
+  if (!known) {
+    return std::nullopt;
+  }
+  return IdentityFrom(information);
 }
 
 bool NameExists(const std::string& path) {
