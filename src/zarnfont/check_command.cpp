@@ -28,7 +28,8 @@ std::string FatalText(ErrorNumber error) {
 }
 
 // The converter's verdict on one icon: its open, then its loader's checks on the same bytes.
-IconReport JudgeIcon(const std::string& dosName, const std::string& hostName) {
+IconReport JudgeIcon(const std::string& dosName, const std::string& hostName,
+                     std::string_view givenDirectory) {
   IconReport report{dosName, hostName, {}, {}, std::nullopt, false, std::nullopt};
   const platform::FileHead head = platform::ReadListedFileHead(hostName, kIconReadLimitBytes);
   switch (head.outcome) {
@@ -57,8 +58,9 @@ IconReport JudgeIcon(const std::string& dosName, const std::string& hostName) {
     report.verdict = "converted";
   }
   report.pixels = landed.pixels;
-  const IconFacts facts{hostName, head.bytes, head.sizeBytes, verdict,
-                        report.pixels ? &*report.pixels : nullptr};
+  const IconFacts facts{
+      hostName,      head.bytes, head.sizeBytes, verdict, report.pixels ? &*report.pixels : nullptr,
+      givenDirectory};
   for (std::string& warning : IconWarnings(facts)) {
     report.warnings.push_back(std::move(warning));
   }
@@ -87,14 +89,14 @@ std::optional<ErrorNumber> SaveVerdict(std::string& out) {
 }  // namespace
 
 std::vector<IconReport> JudgeIcons(const IconNameList& names, std::int16_t count,
-                                   const DosDirectory& directory) {
+                                   const DosDirectory& directory, std::string_view givenDirectory) {
   std::vector<IconReport> reports;
   bool ended = false;
   for (std::int16_t i = 0; i < count; ++i) {
     const std::string_view name12 = AsText(names[static_cast<std::size_t>(i)]);
     const std::string dosName(WithoutTrailingBlanks(name12));
     const std::string hostName = HostPathFor(MakeFullDosPath(name12), directory);
-    IconReport report = JudgeIcon(dosName, hostName);
+    IconReport report = JudgeIcon(dosName, hostName, givenDirectory);
     if (ended) {
       // Never opened by the converter; its warnings still tell what it is.
       report.verdict = "not reached";
@@ -132,7 +134,7 @@ int RunCheck(const std::string& directoryName) {
     return kExitProblem;
   }
 
-  const std::vector<IconReport> reports = JudgeIcons(*names, count, directory);
+  const std::vector<IconReport> reports = JudgeIcons(*names, count, directory, directoryName);
   std::optional<ErrorNumber> fatal;
   std::size_t fatalAt = reports.size();
   std::size_t refused = 0;

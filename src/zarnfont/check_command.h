@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conversion/icon_discovery.h"
@@ -23,9 +24,11 @@ struct IconReport {
 };
 
 // The sorted names as bmpzarn's run meets them, in slot order, each file's head read
-// read-only; after the first fatal error the rest are "not reached", with their warnings.
+// read-only; after the first fatal error the rest are "not reached", with their warnings. The
+// mend commands reach the files through givenDirectory (empty: the current one).
 std::vector<IconReport> JudgeIcons(const IconNameList& names, std::int16_t count,
-                                   const DosDirectory& directory);
+                                   const DosDirectory& directory,
+                                   std::string_view givenDirectory = {});
 
 // 0: every icon converts, no warning; 1: warnings or refusals; the error's number when the run
 // would end with a fatal error.

@@ -51,10 +51,15 @@ std::string ShellWord(std::string_view name) {
 
 // The fix that ends every warning about how a picture is encoded. prepare never writes over its
 // input, so the mended file goes to a directory of its own.
-std::string MendWith(std::string_view hostName, std::string_view options = "",
+std::string MendWith(const IconFacts& icon, std::string_view options = "",
                      std::string_view lead = "mend it with") {
-  return "; " + std::string(lead) + ": zarnfont prepare " + std::string(options) +
-         "--into mended " + ShellWord(hostName);
+  // Named as reached from where check was asked, so that the command works from there too.
+  const std::string_view directory = icon.givenDirectory;
+  const std::string prefix = directory.empty() || directory == "." ? std::string()
+                             : directory.ends_with('/')            ? std::string(directory)
+                                                                   : std::string(directory) + "/";
+  return "; " + std::string(lead) + ": zarnfont prepare " + std::string(options) + "--into " +
+         ShellWord(prefix + "mended") + " " + ShellWord(prefix + icon.hostName);
 }
 
 // The well-known info-header sizes other than 40.
@@ -101,8 +106,7 @@ std::string NotAPicture(const IconFacts& icon) {
                      : pnm                              ? "a netpbm (PNM) picture"
                                                         : nullptr;
   if (kind != nullptr) {
-    return std::string("not a BMP file but ") + kind + ", which bmpzarn refuses" +
-           MendWith(icon.hostName);
+    return std::string("not a BMP file but ") + kind + ", which bmpzarn refuses" + MendWith(icon);
   }
   // Other pictures (TIFF, WebP, ..) start otherwise too: only what bmpzarn sees is said.
   return "not a BMP file: it does not start with \"BM\", and bmpzarn refuses it";
@@ -116,17 +120,17 @@ std::string RefusedBmp(const IconFacts& icon) {
   const std::string depth = std::to_string(bits) + " bits a pixel";
   if (!headerRefused) {
     return "a BMP of " + depth + ": bmpzarn takes only two-colour pictures of one bit a pixel" +
-           MendWith(icon.hostName);
+           MendWith(icon);
   }
   const std::string header = InfoHeaderKind(infoSize);
   if (bits > 1) {
     return "a BMP with " + header + " and " + depth +
            ": bmpzarn refuses any header but the 40-byte one, and with that header it would "
            "still refuse more than one bit a pixel" +
-           MendWith(icon.hostName);
+           MendWith(icon);
   }
   return "a two-colour BMP, but with " + header +
-         ", which bmpzarn refuses: it reads only the 40-byte header" + MendWith(icon.hostName);
+         ", which bmpzarn refuses: it reads only the 40-byte header" + MendWith(icon);
 }
 
 // Luminance of a palette entry (blue, green, red, reserved), in thousandths.
@@ -152,7 +156,7 @@ std::string SizeWarning(const IconFacts& icon) {
   std::string text =
       "the size is " + std::to_string(widthPx) + " x " + std::to_string(height) + ", not 64 x 72: ";
   if (height == 0) {
-    return text + "no row is taken, the icon lands as a blank slot" + MendWith(icon.hostName);
+    return text + "no row is taken, the icon lands as a blank slot" + MendWith(icon);
   }
   const auto lit = [&](std::size_t column, std::size_t row) {
     return icon.pixels == nullptr ? 0 : LitPixels(*icon.pixels, column, row);
@@ -182,7 +186,7 @@ std::string SizeWarning(const IconFacts& icon) {
   for (std::size_t i = 0; i < parts.size(); ++i) {
     text += (i == 0 ? "" : "; ") + parts[i];
   }
-  return text + MendWith(icon.hostName);
+  return text + MendWith(icon);
 }
 
 // Which parts of the picture the converter lights, as a viewer shows the file.
@@ -208,12 +212,12 @@ std::optional<std::string> MostlyLit(const IconFacts& icon) {
   switch (PartsLit(icon.head)) {
     case LitParts::Light:
       return share + "the light parts of your picture will be lit: the icon will show inverted" +
-             MendWith(icon.hostName);
+             MendWith(icon);
     case LitParts::Dark:
       return share + "the dark parts of your picture will be lit: the icon will show inverted" +
-             MendWith(icon.hostName, "--lit light ");
+             MendWith(icon, "--lit light ");
     case LitParts::Unknown:
-      return share + "the icon will show mostly lit" + MendWith(icon.hostName);
+      return share + "the icon will show mostly lit" + MendWith(icon);
   }
   return std::nullopt;
 }
@@ -231,19 +235,18 @@ std::vector<std::string> TakenFileWarnings(const IconFacts& icon) {
         "the dark parts of your picture will be lit and its light parts unlit, the reverse of "
         "what a picture viewer shows: bmpzarn lights every set bit, and this file's palette "
         "draws the set bits dark" +
-        MendWith(icon.hostName, "--lit light ", "to light the light parts instead"));
+        MendWith(icon, "--lit light ", "to light the light parts instead"));
   }
   if (bitsPerPixel < 1) {
     warnings.push_back("the bits per pixel field reads " + std::to_string(bitsPerPixel) +
-                       ": bmpzarn takes the rows as one bit a pixel all the same" +
-                       MendWith(icon.hostName));
+                       ": bmpzarn takes the rows as one bit a pixel all the same" + MendWith(icon));
   }
   if (height < 0) {
     warnings.push_back(
         "the height is negative (" + std::to_string(height) + ": rows stored top-down): " +
         (height == INT16_MIN ? std::string("bmpzarn reads 32768 rows and keeps the last 200")
                              : std::string("no row is taken, the icon lands as a blank slot")) +
-        MendWith(icon.hostName));
+        MendWith(icon));
   } else if (widthPx != kIconWidthPx || height != kIconHeightRows) {
     warnings.push_back(SizeWarning(icon));
   }
@@ -252,14 +255,14 @@ std::vector<std::string> TakenFileWarnings(const IconFacts& icon) {
     warnings.push_back("the file header puts the pixel rows at byte " + std::to_string(dataOffset) +
                        ", but bmpzarn takes them from byte 62 whatever the header says: the "
                        "picture lands shifted" +
-                       MendWith(icon.hostName));
+                       MendWith(icon));
   }
   const std::uint32_t compression = Field(head, 30, 4);
   if (compression != 0) {
     warnings.push_back("compression is set (" + std::to_string(compression) +
                        "): bmpzarn copies the bytes as they are, so the rows it takes are not "
                        "the picture's rows" +
-                       MendWith(icon.hostName));
+                       MendWith(icon));
   }
   if (height > 0) {
     const std::uint64_t needed =

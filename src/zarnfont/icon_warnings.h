@@ -24,6 +24,7 @@ struct IconFacts {
   std::uint64_t sizeBytes = 0;
   BitmapVerdict verdict;               // the converter's
   const SlotPixels* pixels = nullptr;  // what lands in its slot, when known
+  std::string_view givenDirectory;     // the folder check was given, empty for the current one
 };
 
 std::vector<std::string> IconWarnings(const IconFacts& icon);

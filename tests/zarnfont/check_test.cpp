@@ -176,10 +176,12 @@ TEST(ZarnfontCheck, SamplesInSlotOrderWithDosNames) {
   EXPECT_EQ(lines[4],
             " 5  SIXTEE~1.BMP  sixteen-colours.bmp: refused: I can only process 2 color (B/W) "
             "images.");
+  // Asked from elsewhere, the mend command reaches the file from there.
+  const std::string folder = dir.path().string();
   EXPECT_EQ(lines[9],
             "warning: sixteen-colours.bmp: a BMP of 4 bits a pixel: bmpzarn takes only two-colour "
-            "pictures of one bit a pixel; mend it with: zarnfont prepare --into mended "
-            "sixteen-colours.bmp");
+            "pictures of one bit a pixel; mend it with: zarnfont prepare --into " +
+                folder + "/mended " + folder + "/sixteen-colours.bmp");
   EXPECT_EQ(lines[10],
             "bmpzarn would convert 8 of 9 icons (1 refused) and write ZarnBig.fnt and "
             "ZarnSmal.fnt");
