@@ -378,6 +378,15 @@ std::vector<std::string> NumbersSortedAsText(std::span<const SlotFacts> slots) {
   return warnings;
 }
 
+// "a", "a and b", "a, b and c".
+std::string ListedInText(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+  }
+  return text;
+}
+
 std::vector<std::string> SamePictures(std::span<const SlotFacts> slots) {
   std::vector<std::string> warnings;
   std::vector<bool> told(slots.size(), false);
@@ -386,17 +395,18 @@ std::vector<std::string> SamePictures(std::span<const SlotFacts> slots) {
     if (told[i] || pixels == nullptr || LitPixels(*pixels, 0, 0) == 0) {
       continue;  // a blank slot has warnings of its own
     }
-    std::string names = PrintableText(slots[i].hostName);
-    std::string numbers = std::to_string(i + 1);
+    std::vector<std::string> names = {PrintableText(slots[i].hostName)};
+    std::vector<std::string> numbers = {std::to_string(i + 1)};
     for (std::size_t j = i + 1; j < slots.size(); ++j) {
       if (slots[j].pixels != nullptr && *slots[j].pixels == *pixels) {
         told[j] = true;
-        names += " and " + PrintableText(slots[j].hostName);
-        numbers += " and " + std::to_string(j + 1);
+        names.push_back(PrintableText(slots[j].hostName));
+        numbers.push_back(std::to_string(j + 1));
       }
     }
-    if (numbers.size() > std::to_string(i + 1).size()) {
-      warnings.push_back(names + " land the same picture in slots " + numbers +
+    if (numbers.size() > 1) {
+      warnings.push_back(ListedInText(names) + " land the same picture in slots " +
+                         ListedInText(numbers) +
                          ": the font shows it more than once; keep one of them");
     }
   }

@@ -214,6 +214,9 @@ TEST(ZarnfontCheck, SetsThatLandOtherwiseThanMeantAreNamed) {
       {{{"a.bmp", Numbered(1)}, {"b.bmp", Numbered(2)}, {"c.bmp", Numbered(1)}},
        "warning: a.bmp and c.bmp land the same picture in slots 1 and 3: the font shows it more "
        "than once; keep one of them\n"},
+      {{{"a.bmp", Numbered(1)}, {"b.bmp", Numbered(1)}, {"c.bmp", Numbered(1)}},
+       "warning: a.bmp, b.bmp and c.bmp land the same picture in slots 1, 2 and 3: the font shows "
+       "it more than once; keep one of them\n"},
       // Blank slots are no picture twice over.
       {{{"a.bmp", testing::BuildBmp({}, Bytes(576, 0))},
         {"b.bmp", testing::BuildBmp({}, Bytes(576, 0))}},
