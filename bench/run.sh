@@ -9,6 +9,7 @@
 #                                   ordinary long names: at most 2 x
 #   peak resident size, and the allocation check of the block and row paths: no allocation
 #   zarnfont info, show (piped), check - each against cat of the same files: at most 2 x
+#   twelve icons at a terminal    - pairs of terminal and piped runs: at most 1.2 x piped
 # then the microbenchmarks. Every figure ends in one table; a figure over its budget says so.
 # Usage: bench/run.sh [--no-micro]
 set -euo pipefail
@@ -25,7 +26,7 @@ if [ -z "${BUILD_DIR:-}" ]; then
   cmake --preset default >/dev/null
 fi
 cmake --build "$build" -j "$(nproc)" --target bmpzarn zarnfont zarn_alloc_check zarn_benchmarks \
-  >/dev/null
+  zarn_replace_floor >/dev/null
 bin=$build/bmpzarn
 zarnfont=$build/zarnfont
 
@@ -58,8 +59,11 @@ if [ ${#valid[@]} -ge 12 ]; then
   cp "${valid[@]:0:12}" "$scratch"/icons/
   icon_source="examples/icons"
 else
+  # Under half of each icon lit (the top bit of every byte cleared), so that zarnfont check
+  # finds nothing to warn about and ends with 0.
   for i in $(seq -w 1 12); do
-    { bmp_header 64 72 576; head -c 576 /dev/urandom; } >"$scratch/icons/icon$i.bmp"
+    { bmp_header 64 72 576; head -c 576 /dev/urandom | tr '\200-\377' '\000-\177'; } \
+      >"$scratch/icons/icon$i.bmp"
   done
   icon_source="made by run.sh"
 fi
@@ -107,7 +111,8 @@ run_rss=$(peak_kib "$bin")
 echo "== paired: bmpzarn and zarnfont extract, each run beside cat"
 python3 "$root"/bench/paired.py "$build" "$scratch" 300 | tee "$scratch"/out/paired.txt
 "$bin" </dev/null >/dev/null
-paired_row() { awk -F': ' -v what="$1" '$1 == what { print $2 }' "$scratch"/out/paired.txt; }
+paired_row() { awk -v what="$1: " 'index($0, what) == 1 { print substr($0, length(what) + 1) }' \
+  "$scratch"/out/paired.txt; }
 paired_ratio() { paired_row "$1" | awk '{ print $3 }'; }
 
 # The companion over the same icons and the fonts just written, in one hyperfine run: info and
@@ -143,12 +148,33 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then
 fi
 
 # At a terminal the canvas is drawn as well. script(1) gives the runs a pseudo-terminal; it has
-# start-up delays of its own, so the 200 runs are timed inside one script session.
+# start-up delays of its own, so every run is timed inside one script session: 30 pairs, each
+# 20 runs at the terminal and then 20 with standard output to a file (the piped run's path),
+# so that a drift in the machine's speed moves both halves of a pair alike.
 cd "$scratch"/icons
-echo "== twelve icons at a pseudo-terminal (the canvas shown), 200 runs"
-LC_ALL=C.UTF-8 script -qec "bash -c 'start=\$(date +%s%N); for i in \$(seq 200); do $bin; done;
-  echo \$(( (\$(date +%s%N) - start) / 200 )) > $scratch/out/tty.ns'" /dev/null >/dev/null
-tty_mean=$(calc %.6f "$(cat "$scratch"/out/tty.ns) / 1000000000")
+echo "== twelve icons at a pseudo-terminal (the canvas shown) against piped, 30 pairs of 20 runs"
+cat >"$scratch"/out/pairs.sh <<EOF_PAIRS
+for pair in \$(seq 30); do
+  start=\$(date +%s%N)
+  for i in \$(seq 20); do "$bin" 2>/dev/null; done
+  middle=\$(date +%s%N)
+  for i in \$(seq 20); do "$bin" </dev/null >/dev/null 2>/dev/null; done
+  end=\$(date +%s%N)
+  echo "\$(( (middle - start) / 20 )) \$(( (end - middle) / 20 ))" >>"$scratch"/out/pairs.ns
+done
+EOF_PAIRS
+rm -f "$scratch"/out/pairs.ns
+LC_ALL=C.UTF-8 script -qec "bash $scratch/out/pairs.sh" /dev/null >/dev/null
+# median_of COLUMN: the median of a column of pairs.ns (awk's own expressions, one value a line).
+pairs_median() {
+  awk "{ print $1 }" "$scratch"/out/pairs.ns | sort -g | awk '{ v[NR] = $1 }
+    END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+tty_median=$(calc %.6f "$(pairs_median '$1') / 1000000000")
+tty_piped_median=$(calc %.6f "$(pairs_median '$2') / 1000000000")
+tty_ratio=$(calc %.2f "$(pairs_median '$1 / $2')")
+tty_ratio_min=$(calc %.2f "$(awk '{ print $1 / $2 }' "$scratch"/out/pairs.ns | sort -g | head -1)")
+tty_ratio_max=$(calc %.2f "$(awk '{ print $1 / $2 }' "$scratch"/out/pairs.ns | sort -g | tail -1)")
 
 cd "$scratch"/worst
 echo "== worst header"
@@ -217,13 +243,20 @@ table() {
       sed 's/; program.*//')" "$budget x cat" \
       "$(over_budget "$(paired_ratio "${what%:*}") <= $budget")"
   done
+  for what in "two files over earlier ones" "two new files" "twelve new files / cat of the font"; do
+    printf '%-44s %-26s %-14s %s\n' "paired floor: $what" "$(paired_row "floor: $what" |
+      sed 's/; program.*//')" "" "(no flush: $(paired_ratio "floor: $what, no flush"))"
+  done
   printf '%-44s %-26s %-14s %s\n' "twelve icons on tmpfs: bmpzarn / cat, ratio" \
     "${shm_times:-n/a}, $shm_ratio" "" ""
   printf '%-44s %-26s %-14s %s\n' "twelve icons: system calls" "$run_calls" "220" \
     "$(over_budget "$run_calls <= 220")"
   printf '%-44s %-26s %-14s %s\n' "twelve icons: peak resident size" "$run_rss KiB" "" ""
-  printf '%-44s %-26s %-14s %s\n' "twelve icons at a terminal, mean" \
-    "$(ms "$tty_mean") ms (piped $(ms "$run_mean") ms)" "" ""
+  printf '%-44s %-26s %-14s %s\n' "twelve icons at a terminal / piped, medians" \
+    "$(ms "$tty_median") / $(ms "$tty_piped_median") ms" "" ""
+  printf '%-44s %-26s %-14s %s\n' "  ratio of each pair: median (min, max)" \
+    "$tty_ratio ($tty_ratio_min, $tty_ratio_max)" "1.2 x piped" \
+    "$(over_budget "$tty_ratio <= 1.2")"
   printf '%-44s %-26s %-14s %s\n' "worst header: time" "$(ms "$worst_mean") ms" "200 ms" \
     "$(over_budget "$worst_mean < 0.2")"
   printf '%-44s %-26s %-14s %s\n' "worst header: system calls, peak resident" \

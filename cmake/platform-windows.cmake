@@ -4,7 +4,8 @@
 # console itself is the Windows console (virtual-terminal sequences out, console input events
 # in).
 zarn_module(platform_files
-  SOURCES platform/files/host_error_table.cpp platform/files/temporary_names.cpp
+  SOURCES platform/files/host_error_table.cpp platform/files/host_paths.cpp
+          platform/files/temporary_names.cpp platform/files/win32/host_path_separators.cpp
           platform/files/win32/atomic_file.cpp platform/files/win32/current_directory_name.cpp
           platform/files/win32/directory.cpp platform/files/win32/host_errors.cpp
           platform/files/win32/host_file.cpp platform/files/win32/pending_file.cpp

@@ -10,6 +10,9 @@
 # A case is one line: `compare NAME PROGRAM SETUP INPUT [ARGUMENT...]`, where SETUP is a function
 # that fills the current directory and INPUT the bytes given on standard input (at a console,
 # the keys typed). Another program joins by adding its name to `programs` and its cases below.
+# A case whose output names paths the program joined sets `joined_paths=yes`: Windows joins
+# them with '\', so its standard output and error are compared with '\' read as '/'. A case
+# that must end with a given status, whatever the Linux build does, sets `expect_status=N`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -103,11 +106,19 @@ read_only_icons() {
 converted() { # font files of the Linux build's making, with the icons they came from
   icons 7
   cp "$samples/sixteen-colours.bmp" refused.bmp
-  "$root/build/bmpzarn" </dev/null >/dev/null
+  "$root/build/bmpzarn" </dev/null >/dev/null 2>&1
 }
 converted_and_a_folder() {
   converted
   mkdir back
+}
+converted_and_a_picture() {
+  converted
+  printf 'mine' >sheet.png
+}
+converted_and_a_linked_font() { # the big font under a picture's name as well
+  converted
+  ln ZarnBig.fnt big.png
 }
 # Names that Windows reads as a device or a drive unless opened by their full path, and ones
 # that Wine shows as they are though no Windows path can name them. Each is an icon of the folder.
@@ -188,6 +199,16 @@ run_side() {
   )
 }
 
+# Puts <directory> in FILE wherever the text DIRECTORY stands.
+name_directory() {
+  python3 -c 'import sys
+path, text = sys.argv[1], sys.argv[2].encode()
+with open(path, "rb") as f:
+    data = f.read()
+with open(path, "wb") as f:
+    f.write(data.replace(text, b"<directory>"))' "$1" "$2"
+}
+
 compare() {
   local name=$1 program=$2 setup=$3 input=$4
   shift 4
@@ -198,12 +219,23 @@ compare() {
   cp -a "$dir/linux/files/." "$dir/windows/files/"
   run_side "$dir/linux" "$input" "$root/build/$program" "$@"
   run_side "$dir/windows" "$input" wine "$root/build-windows/$program.exe" "$@"
+  # bmpzarn's account on standard error names the directory each side ran in, in its own form.
+  local linux_files windows_files
+  linux_files=$(realpath "$dir/linux/files")
+  windows_files=$(realpath "$dir/windows/files")
+  name_directory "$dir/linux/stderr" "$linux_files"
+  name_directory "$dir/windows/stderr" "Z:${windows_files//\//\\}"
   local problems=() parts=(status stdout stderr names)
   # A console's bytes differ by design: each draws the canvas its own way, and Wine's console
   # passes the program's sequences on re-wrapped into its own lines.
   [ "$mode" = console ] && parts=(status names)
   for part in "${parts[@]}"; do
-    cmp -s "$dir/linux/$part" "$dir/windows/$part" || problems+=("$part")
+    local theirs=$dir/windows/$part
+    if [ "${joined_paths:-}" = yes ] && [[ $part == std* ]]; then
+      tr '\134' / <"$theirs" >"$theirs-slashes"
+      theirs=$theirs-slashes
+    fi
+    cmp -s "$dir/linux/$part" "$theirs" || problems+=("$part")
   done
   local file
   while IFS= read -r -d '' file; do
@@ -215,6 +247,9 @@ compare() {
       problems+=("$file")
     fi
   done < <(cd "$dir/linux/files" && find . -type f -printf '%P\0')
+  if [ -n "${expect_status:-}" ] && [ "$(cat "$dir/windows/status")" != "$expect_status" ]; then
+    problems+=("status (not $expect_status)")
+  fi
   cases=$((cases + 1))
   if [ ${#problems[@]} -eq 0 ]; then
     echo "ok   $name (status $(cat "$dir/linux/status"))"
@@ -276,12 +311,25 @@ compare zarnfont-info-into-full-device zarnfont converted "" info
 compare zarnfont-show-into-full-device zarnfont converted "" show
 compare zarnfont-help-into-full-device zarnfont no_icons "" help
 mode=pipe
-compare zarnfont-extract zarnfont converted_and_a_folder "" extract --into back
-compare zarnfont-prepare zarnfont pictures "" prepare --into out "${prepare_pictures[@]}"
-compare zarnfont-prepare-crop-light zarnfont pictures "" prepare --into out --fit crop \
-  --lit light "${prepare_pictures[@]}"
-compare zarnfont-prepare-pad zarnfont pictures "" prepare --into out --fit pad \
-  "${prepare_pictures[@]}"
+# Export writes no file but a new picture, unless --force, and never over a font it reads.
+expect_status=2 compare zarnfont-export-over-a-font zarnfont converted "" export --png ZarnBig.fnt
+expect_status=2 compare zarnfont-export-over-an-icon zarnfont converted "" \
+  export --force --png icon0.bmp
+expect_status=1 compare zarnfont-export-kept zarnfont converted_and_a_picture "" \
+  export --png sheet.png
+expect_status=0 compare zarnfont-export-forced zarnfont converted_and_a_picture "" \
+  export --force --png sheet.png
+expect_status=1 compare zarnfont-export-over-a-linked-font zarnfont converted_and_a_linked_font \
+  "" export --force --png big.png
+joined_paths=yes compare zarnfont-extract zarnfont converted_and_a_folder "" extract --into back
+joined_paths=yes compare zarnfont-extract-default zarnfont converted "" extract
+expect_status=1 compare zarnfont-extract-beside-the-font zarnfont converted "" extract --into .
+joined_paths=yes compare zarnfont-prepare zarnfont pictures "" \
+  prepare --into out "${prepare_pictures[@]}"
+joined_paths=yes compare zarnfont-prepare-crop-light zarnfont pictures "" \
+  prepare --into out --fit crop --lit light "${prepare_pictures[@]}"
+joined_paths=yes compare zarnfont-prepare-pad zarnfont pictures "" \
+  prepare --into out --fit pad "${prepare_pictures[@]}"
 compare zarnfont-prepare-sheet zarnfont pictures "" prepare --sheet 4x1 sheet.png
 compare zarnfont-prepare-over-its-input zarnfont pictures "" prepare --force in-mono.bmp
 # The round trip: the extracted icons, converted again by each side's own bmpzarn, give back
@@ -302,12 +350,39 @@ for side in linux windows; do
   fi
 done
 
+# A font named with Windows' own separator: its small font and its icons' folder are beside it,
+# not in the current folder, whose unrelated small font would give false notes. The Linux build
+# names the same font with '/'.
+beside=$scratch/zarnfont-extract-backslash
+rm -rf "$beside"
+mkdir -p "$beside/linux/sub" "$beside/windows/sub"
+(cd "$beside/linux/sub" && converted)
+cp -a "$beside/linux/sub/." "$beside/windows/sub/"
+for side in linux windows; do
+  { printf '\375\000\040\000\000\260\015' && head -c 3504 /dev/zero; } >"$beside/$side/ZarnSmal.fnt"
+done
+(cd "$beside/linux" && "$root/build/zarnfont" extract sub/ZarnBig.fnt >out 2>&1) || true
+status=0
+(cd "$beside/windows" && wine "$root/build-windows/zarnfont.exe" extract 'sub\ZarnBig.fnt' \
+  >out 2>&1) || status=$?
+cases=$((cases + 1))
+if [ "$status" -eq 0 ] && grep -qF 'slot 1: sub\ZarnBig-icons\ICON01.BMP' "$beside/windows/out" &&
+  [ "$(tr '\134' / <"$beside/windows/out")" = "$(cat "$beside/linux/out")" ] &&
+  ! grep -q note: "$beside/windows/out" &&
+  diff -r "$beside/linux/sub/ZarnBig-icons" "$beside/windows/sub/ZarnBig-icons" >/dev/null; then
+  echo "ok   zarnfont-extract-backslash-path"
+else
+  failures=$((failures + 1))
+  echo "FAIL zarnfont-extract-backslash-path: status $status, or not the Linux build's icons" \
+    "and lines ($beside)"
+fi
+
 # Four runs in one folder at once: each must find its own temporary files held (no other run's
 # sweep takes them) and leave font files equal to a single Linux run's, and nothing else.
 concurrent=$scratch/concurrent-runs
 rm -rf "$concurrent"
 mkdir -p "$concurrent/linux" "$concurrent/windows"
-(cd "$concurrent/linux" && icons 12 && "$root/build/bmpzarn" </dev/null >/dev/null)
+(cd "$concurrent/linux" && icons 12 && "$root/build/bmpzarn" </dev/null >/dev/null 2>&1)
 (cd "$concurrent/windows" && icons 12)
 pids=()
 for k in 1 2 3 4; do

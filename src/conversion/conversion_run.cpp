@@ -68,7 +68,10 @@ void ConvertIcons(Screen& screen, OpenFileTable& files, ConversionTables& tables
   for (const DosNameEntry& entry : files.directory.entries) {
     listed.push_back(entry.hostName);
   }
+  account.saving = true;
   SaveMemoryImages(images, &listed);
+  account.saving = false;
+  account.fontsWritten = true;
 }
 
 }  // namespace

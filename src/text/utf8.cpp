@@ -50,4 +50,10 @@ Utf8Character DecodeUtf8(std::span<const std::uint8_t> bytes) {
   return {Utf8Status::Character, length, code};
 }
 
+void AppendUtf8ThreeBytes(std::string& out, std::uint32_t codePoint) {
+  out += static_cast<char>(0xE0 | (codePoint >> 12));
+  out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+  out += static_cast<char>(0x80 | (codePoint & 0x3F));
+}
+
 }  // namespace zarn

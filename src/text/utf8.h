@@ -1,10 +1,11 @@
 // Reading UTF-8, for every place that meets bytes from outside: names shown on a terminal and
-// the characters a terminal sends for key presses.
+// the characters a terminal sends for key presses; and writing the characters drawn there.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace zarn {
 
@@ -24,5 +25,9 @@ struct Utf8Character {
 // The character at the start of bytes (which must not be empty); an ASCII byte is a character
 // of one byte.
 Utf8Character DecodeUtf8(std::span<const std::uint8_t> bytes);
+
+// Appends the three UTF-8 bytes of a character from U+0800 to U+FFFF (the braille patterns, the
+// block elements).
+void AppendUtf8ThreeBytes(std::string& out, std::uint32_t codePoint);
 
 }  // namespace zarn

@@ -8,10 +8,10 @@
 #include "fileio/printable_text.h"
 #include "picture/picture_decoder.h"
 #include "platform/files/atomic_file.h"
+#include "platform/files/host_paths.h"
 #include "platform/files/read_only_file.h"
 #include "zarnfont/font_input.h"
 #include "zarnfont/icon_bmp.h"
-#include "zarnfont/output_paths.h"
 
 namespace zarn::zarnfont {
 
@@ -27,8 +27,7 @@ struct PreparedIcon {
 
 // The picture's name without its folder and its extension.
 std::string Stem(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string base(platform::NamePartOf(path));
   const std::size_t dot = base.find_last_of('.');
   return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
 }
@@ -112,10 +111,10 @@ std::optional<std::vector<PreparedIcon>> PrepareIcons(const std::string& path,
   for (std::uint32_t row = 0; row < sheet.rows; ++row) {
     for (std::uint32_t column = 0; column < sheet.columns; ++column) {
       const picture::PictureCell cell{column * cellWidth, row * cellHeight, cellWidth, cellHeight};
-      icons.push_back(
-          PreparedIcon{Inside(request.intoDirectory,
-                              CellName(stem, sheet, static_cast<std::uint32_t>(icons.size()))),
-                       picture::ReduceToIcon(image, cell, request.rule)});
+      icons.push_back(PreparedIcon{
+          platform::PathInside(request.intoDirectory,
+                               CellName(stem, sheet, static_cast<std::uint32_t>(icons.size()))),
+          picture::ReduceToIcon(image, cell, request.rule)});
     }
   }
   return icons;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "zarnfont/extract_command.h"
 #include "zarnfont/font_input.h"
 #include "zarnfont/info_command.h"
+#include "zarnfont/option_values.h"
 #include "zarnfont/prepare_cli.h"
 #include "zarnfont/show_command.h"
 
@@ -101,22 +103,33 @@ int Run(int argc, char** argv) {
   check->footer(kCheckStatuses);
 
   std::string extractFile = "ZarnBig.fnt";
-  std::string extractInto = ".";
+  std::optional<std::string> extractInto;
   bool force = false;
   CLI::App* extract =
       app.add_subcommand("extract", "The big icons back as ICON01.BMP .. ICON12.BMP");
   extract->add_option("FILE", extractFile, "the big font file (default: ZarnBig.fnt)");
-  extract->add_option("--into", extractInto, "the directory to write into (default: .)");
-  extract->add_flag("--force", force, "replace existing files");
+  extract->add_option("--into", extractInto,
+                      "the directory to write into, made if missing (default: FILE's name with "
+                      "-icons, beside it)");
+  extract->add_flag("--force", force, "replace existing files, and write into any directory");
+  extract->footer(
+      "The icons go into a directory of their own: never FILE's directory or one that holds .bmp\n"
+      "files, where bmpzarn would convert them together with the others, unless --force.");
 
   std::string pngFile;
   std::vector<std::string> exportFiles = kDefaultFontFiles;
   int scale = 3;
   std::string aspect = "square";
+  bool replacePicture = false;
   CLI::App* exportCommand = app.add_subcommand("export", "A labelled PNG picture of both tables");
-  exportCommand->add_option("--png", pngFile, "the picture to write")->required();
+  exportCommand->add_option("--png", pngFile, "the picture to write, a new file named *.png")
+      ->required()
+      ->check(CLI::Validator(PictureNameProblem, ""));
   exportCommand->add_option("FILE", exportFiles, "font files (default: ZarnBig.fnt ZarnSmal.fnt)");
+  exportCommand->add_flag("--force", replacePicture,
+                          "replace an existing picture (never one of the font files)");
   exportCommand->add_option("--scale", scale, "picture pixels an icon pixel (default: 3)")
+      ->transform(CLI::Validator(DecimalProblem, ""))
       ->check(CLI::Range(1, kMostScale));
   exportCommand
       ->add_option("--aspect", aspect,
@@ -176,7 +189,7 @@ int Run(int argc, char** argv) {
   if (prepare->parsed()) {
     return RunPrepareCommand(prepareArguments);
   }
-  return RunExport(pngFile, exportFiles, scale, aspect == "screen");
+  return RunExport(pngFile, exportFiles, scale, aspect == "screen", replacePicture);
 }
 
 }  // namespace

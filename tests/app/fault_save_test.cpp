@@ -429,6 +429,31 @@ TEST(SaveOfThePair, AnAppendOnlyTargetEndsTheRunBeforeEitherFileIsReplaced) {
   }
 }
 
+// The unnamed file is linked through its own descriptor; where that is refused (an older
+// kernel, an unprivileged user) through /proc, and where neither works the save starts over
+// with named temporary files. Each way ends with both new files and no temporary file.
+TEST(SaveOfThePair, NamesTheUnnamedFilesWhicheverWayTheKernelAllows) {
+  const std::string strace = StraceProgram();
+  if (strace.empty()) {
+    GTEST_SKIP() << "strace is missing (Debian package strace)";
+  }
+  const std::vector<testing::IconPicture> slots = {testing::DistinctPicture(7)};
+  // Every other link refused (each file's first way), or every link.
+  for (const char* refused : {"error=ENOENT:when=1+2", "error=ENOENT"}) {
+    SCOPED_TRACE(refused);
+    testing::TempDir dir;
+    testing::WriteFile(dir / "A.BMP", testing::BuildIconBmp(slots.front()));
+    testing::WriteFile(dir / "ZarnBig.fnt", kEarlierBig);
+    BmpzarnChild child(dir.path(), UnderStrace(strace, "linkat", refused));
+    EXPECT_EQ(child.Finish(), 0) << child.output() << child.errors();
+    EXPECT_EQ(testing::FontDifference(testing::ReadFile(dir / "ZarnBig.fnt"),
+                                      testing::ExpectedBigFont(slots), 580),
+              "");
+    EXPECT_EQ(testing::ReadFile(dir / "ZarnSmal.fnt"), testing::ExpectedSmallFont(slots));
+    EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
+  }
+}
+
 // Removes name in parent and everything below it, one directory descriptor at a time, as no
 // path reaches the bottom of a tree deeper than the path limit.
 void RemoveTree(int parent, const char* name) {

@@ -23,6 +23,7 @@
 #include "support/process.h"
 #include "support/report_line.h"
 #include "support/temp_dir.h"
+#include "support/tmpfs.h"
 
 namespace zarn {
 namespace {
@@ -271,6 +272,51 @@ TEST(HostileDirectory, IconThatWaitsForDataIsReadAsWhatItGivesAtOnce) {
       << run.standardOutput;
   EXPECT_TRUE(fs::is_regular_file(dir / "ZarnBig.fnt"));
   EXPECT_TRUE(fs::is_regular_file(dir / "ZarnSmal.fnt"));
+}
+
+// A regular file that cannot be read at an offset (the trace pipe: pread fails with ESPIPE, as
+// on some FUSE files) is read forward: here it gives nothing at once, so the converter refuses
+// it as an empty file and goes on, as zarnfont check says it would.
+TEST(HostileDirectory, IconWithoutPositionsIsReadForwardAndCheckAgrees) {
+  TempDir dir;
+  std::string pipe = "/sys/kernel/tracing/trace_pipe";
+  const testing::Tmpfs tracing(dir / "tracing", "", "tracefs");
+  if (tracing.mounted()) {
+    pipe = (tracing.path() / "trace_pipe").string();
+  }
+  const int probe = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (probe < 0) {
+    GTEST_SKIP() << "no trace pipe to read here: tracefs mount: " << tracing.failure();
+  }
+  std::uint8_t byte = 0;
+  const bool espipe = pread(probe, &byte, 1, 0) < 0 && errno == ESPIPE;
+  close(probe);
+  if (!espipe) {
+    GTEST_SKIP() << pipe << " does not refuse a positioned read here";
+  }
+  const fs::path icons = dir / "icons";
+  fs::create_directory(icons);
+  fs::create_symlink(pipe, icons / "TRACE.BMP");
+  testing::WriteFile(icons / "Z.BMP", testing::BuildIconBmp(testing::DistinctPicture(3)));
+  const testing::ProcessResult run = testing::RunBmpzarn(icons);
+  EXPECT_EQ(run.exitStatus, 0) << run.standardOutput << run.standardError;
+  EXPECT_EQ(run.standardOutput,
+            "\x07I have a problem -- I could not load the file because...\r\n"
+            "I can only process Window BMP style pictures.\r\n--Done--\r\n");
+  EXPECT_TRUE(fs::is_regular_file(icons / "ZarnBig.fnt"));
+  EXPECT_TRUE(fs::is_regular_file(icons / "ZarnSmal.fnt"));
+
+  testing::ProcessOptions check;
+  check.program = ZARNFONT_PATH;
+  check.arguments = {"check"};
+  const testing::ProcessResult checked = testing::RunBmpzarn(icons, check);
+  const std::size_t line = checked.standardOutput.find("TRACE.BMP");
+  ASSERT_NE(line, std::string::npos) << checked.standardOutput;
+  const std::string verdict =
+      checked.standardOutput.substr(line, checked.standardOutput.find('\n', line) - line);
+  const std::string reason = "refused: I can only process Window BMP style pictures.";
+  EXPECT_NE(verdict.find(reason), std::string::npos) << verdict;
+  EXPECT_NE(run.standardError.find("TRACE.BMP  " + reason), std::string::npos) << run.standardError;
 }
 
 }  // namespace

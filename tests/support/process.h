@@ -41,6 +41,7 @@ struct ProcessOptions {
   gid_t groupId = 0;
   std::vector<std::pair<int, rlim_t>> limits;  // resource and bytes, soft and hard alike
   bool standardErrorClosed = false;            // descriptor 2 free for the program to take
+  std::string standardErrorPath;               // descriptor 2 opened for writing on this file
   // A sanitizer build checks for leaks at exit, which needs descriptors of its own: off for a
   // child that is meant to have none left.
   bool withoutLeakCheck = false;

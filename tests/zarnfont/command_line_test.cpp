@@ -63,6 +63,10 @@ TEST(ZarnfontCommandLine, MistakesGiveOneLineAndStatusTwo) {
       {"info", "--bogus"},
       {"export", "ZarnBig.fnt"},  // no --png
       {"export", "--png", "x.png", "--scale", "0"},
+      {"export", "--png", "x.png", "--scale", "010"},  // ten, never octal eight
+      {"export", "--png", "x.png", "--scale", "0x3"},
+      {"export", "--png", "x.png", "--scale", "+3"},
+      {"export", "--png", "ZarnBig.fnt"},
       {"export", "--png", "x.png", "--aspect", "round"},
       {"check", "a", "b"},
   };

@@ -247,8 +247,10 @@ class PendingTemporary {
   }
 
   // Links the unnamed file under a fresh temporary name, as the rename needs. False when it
-  // cannot be linked here (no /proc), before anything changed on disk. /proc names the open
-  // file for any user; AT_EMPTY_PATH needs privilege.
+  // cannot be linked here (no /proc), before anything changed on disk. The descriptor itself
+  // (AT_EMPTY_PATH) is the cheaper way, open to privileged users and, on newer kernels, to the
+  // user who opened the file; /proc names the open file for any user. Signals are held by the
+  // caller.
   bool Name(const CallSite& site) {
     if (named_) {
       return true;
@@ -257,10 +259,9 @@ class PendingTemporary {
     std::snprintf(openFile, sizeof openFile, "/proc/self/fd/%d", descriptor_);
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
       std::string name = TemporaryNameFor(target_);
-      const SignalsHeld held;
-      if (linkat(AT_FDCWD, openFile, directory_, name.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
+      if (linkat(descriptor_, "", directory_, name.c_str(), AT_EMPTY_PATH) != 0 &&
           (errno != ENOENT ||
-           linkat(descriptor_, "", directory_, name.c_str(), AT_EMPTY_PATH) != 0)) {
+           linkat(AT_FDCWD, openFile, directory_, name.c_str(), AT_SYMLINK_FOLLOW) != 0)) {
         if (errno == EEXIST) {
           continue;
         }
@@ -278,8 +279,8 @@ class PendingTemporary {
   }
 
   // Gives the named file the target's name; with keepExisting, only while the name is free.
+  // Signals are held by the caller.
   void Commit(bool keepExisting, const CallSite& site) {
-    const SignalsHeld held;
     if (keepExisting) {
       TakeFreeName(site);
       return;
@@ -456,6 +457,9 @@ bool SaveChanged(std::span<SaveTarget> targets, bool unnamed, bool keepExisting,
   for (const auto& temporary : temporaries) {
     temporary->Flush(site);
   }
+  // Every catchable signal held once over the names and renames of the whole batch, rather
+  // than around each, so that the handler never finds a file half registered.
+  const SignalsHeld held;
   for (const auto& temporary : temporaries) {
     if (!temporary->Name(site)) {
       return false;

@@ -8,6 +8,7 @@
 
 #include "platform/files/atomic_file.h"
 #include "platform/files/host_errors.h"
+#include "platform/files/host_paths.h"
 
 namespace zarn::platform {
 namespace {
@@ -47,12 +48,7 @@ bool RenameOverForbidden(int directory, const std::string& name, const struct st
 }  // namespace
 
 SplitName SplitDirectoryAndBase(std::string_view name) {
-  const std::size_t slash = name.find_last_of('/');
-  if (slash == std::string_view::npos) {
-    return {".", std::string(name)};
-  }
-  return {slash == 0 ? std::string("/") : std::string(name.substr(0, slash)),
-          std::string(name.substr(slash + 1))};
+  return {ParentDirectoryOf(name), std::string(NamePartOf(name))};
 }
 
 TargetLook LookAtTarget(int directory, const std::string& name, bool keepExisting) {

@@ -14,7 +14,7 @@
 namespace zarn::platform {
 
 struct SplitName {
-  std::string directory;  // "." for a name without a slash
+  std::string directory;  // with its last separator ("sub/"), "." for a bare name
   std::string base;       // empty for "" or "dir/"
 };
 SplitName SplitDirectoryAndBase(std::string_view name);

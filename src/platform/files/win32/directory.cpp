@@ -70,4 +70,19 @@ std::vector<DirectoryEntry> ListCurrentDirectory(const CallSite& site) {
   return entries;
 }
 
+bool MakeDirectoryUnlessTaken(const std::string& path, const CallSite& site) {
+  const std::wstring widePath = FullPathOfUserPath(path);
+  if (widePath.empty()) {
+    Raise(path.empty() ? ErrorNumber::PathNotFound : ErrorNumber::BadFileName, site);
+  }
+  if (CreateDirectoryW(widePath.c_str(), nullptr)) {
+    return true;
+  }
+  const DWORD hostError = GetLastError();
+  if (hostError == ERROR_ALREADY_EXISTS || hostError == ERROR_FILE_EXISTS) {
+    return false;
+  }
+  Raise(ErrorForHostFailure(HostOperation::Create, static_cast<int>(hostError)), site);
+}
+
 }  // namespace zarn::platform

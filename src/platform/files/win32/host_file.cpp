@@ -87,8 +87,8 @@ HostFile OpenHostFileForReading(const std::string& path, const CallSite& site) {
   }
 }
 
-std::size_t ReadHostFileAt(const HostFile& file, std::uint64_t byteOffset,
-                           std::span<std::uint8_t> into, const CallSite& site) {
+std::size_t ReadHostFileAt(HostFile& file, std::uint64_t byteOffset, std::span<std::uint8_t> into,
+                           const CallSite& site) {
   const HANDLE handle = HandleOf(file);
   std::size_t total = 0;
   while (total < into.size()) {

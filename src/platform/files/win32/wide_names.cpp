@@ -2,14 +2,17 @@
 
 #include <windows.h>
 
+#include "platform/files/host_paths.h"
+
 namespace zarn::platform {
 namespace {
 
 constexpr std::wstring_view kLongPrefix = L"\\\\?\\";
 constexpr std::wstring_view kDevicePrefix = L"\\\\.\\";
 
+// The host's separators are ASCII, so a wide one is the same character.
 bool IsSeparator(wchar_t c) {
-  return c == L'\\' || c == L'/';
+  return c < 0x80 && IsHostPathSeparator(static_cast<char>(c));
 }
 
 bool IsDriveLetter(wchar_t c) {
