@@ -29,7 +29,7 @@ std::string FatalText(ErrorNumber error) {
 
 // The converter's verdict on one icon: its open, then its loader's checks on the same bytes.
 IconReport JudgeIcon(const std::string& dosName, const std::string& hostName,
-                     std::string_view givenDirectory) {
+                     const std::string& checkedDirectory) {
   IconReport report{dosName, hostName, {}, {}, std::nullopt, false, std::nullopt};
   const platform::FileHead head = platform::ReadListedFileHead(hostName, kIconReadLimitBytes);
   switch (head.outcome) {
@@ -58,9 +58,12 @@ IconReport JudgeIcon(const std::string& dosName, const std::string& hostName,
     report.verdict = "converted";
   }
   report.pixels = landed.pixels;
-  const IconFacts facts{
-      hostName,      head.bytes, head.sizeBytes, verdict, report.pixels ? &*report.pixels : nullptr,
-      givenDirectory};
+  const IconFacts facts{hostName,
+                        head.bytes,
+                        head.sizeBytes,
+                        verdict,
+                        report.pixels ? &*report.pixels : nullptr,
+                        checkedDirectory};
   for (std::string& warning : IconWarnings(facts)) {
     report.warnings.push_back(std::move(warning));
   }
@@ -89,14 +92,15 @@ std::optional<ErrorNumber> SaveVerdict(std::string& out) {
 }  // namespace
 
 std::vector<IconReport> JudgeIcons(const IconNameList& names, std::int16_t count,
-                                   const DosDirectory& directory, std::string_view givenDirectory) {
+                                   const DosDirectory& directory,
+                                   const std::string& checkedDirectory) {
   std::vector<IconReport> reports;
   bool ended = false;
   for (std::int16_t i = 0; i < count; ++i) {
     const std::string_view name12 = AsText(names[static_cast<std::size_t>(i)]);
     const std::string dosName(WithoutTrailingBlanks(name12));
     const std::string hostName = HostPathFor(MakeFullDosPath(name12), directory);
-    IconReport report = JudgeIcon(dosName, hostName, givenDirectory);
+    IconReport report = JudgeIcon(dosName, hostName, checkedDirectory);
     if (ended) {
       // Never opened by the converter; its warnings still tell what it is.
       report.verdict = "not reached";

@@ -4,7 +4,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "conversion/icon_discovery.h"
@@ -24,11 +23,11 @@ struct IconReport {
 };
 
 // The sorted names as bmpzarn's run meets them, in slot order, each file's head read
-// read-only; after the first fatal error the rest are "not reached", with their warnings. The
-// mend commands reach the files through givenDirectory (empty: the current one).
+// read-only; after the first fatal error the rest are "not reached", with their warnings.
+// checkedDirectory: the current directory as the user named it, for the advice's paths.
 std::vector<IconReport> JudgeIcons(const IconNameList& names, std::int16_t count,
                                    const DosDirectory& directory,
-                                   std::string_view givenDirectory = {});
+                                   const std::string& checkedDirectory = ".");
 
 // 0: every icon converts, no warning; 1: warnings or refusals; the error's number when the run
 // would end with a fatal error.

@@ -91,18 +91,15 @@ std::vector<std::string> RoundTripNotes(const std::string& fontFile, const FontF
 bool EnterDestination(const std::string& destination, const std::string& fontFile, bool force) {
   const std::optional<platform::FileIdentity> fontDirectory =
       platform::IdentityOf(platform::ParentDirectoryOf(fontFile));
-  bool made = false;
-  try {
-    made = platform::MakeDirectoryUnlessTaken(destination);
-  } catch (const ZarnError& error) {
-    Complain(destination, ErrorText(error.number));
+  const std::optional<bool> made = MakeOutputDirectory(destination);
+  if (!made) {
     return false;
   }
   if (const std::optional<ErrorNumber> error = platform::ChangeCurrentDirectory(destination)) {
     Complain(destination, ErrorText(*error));
     return false;
   }
-  if (made || force) {
+  if (*made || force) {
     return true;
   }
   constexpr char kWayOut[] = " (--into a new directory, or --force)";

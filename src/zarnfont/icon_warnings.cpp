@@ -7,6 +7,8 @@
 
 #include "fileio/printable_text.h"
 #include "fontfile/icon_tables.h"
+#include "platform/files/host_paths.h"
+#include "zarnfont/prepare_command.h"
 
 namespace zarn::zarnfont {
 
@@ -31,15 +33,14 @@ bool StartsWith(std::span<const std::uint8_t> head, std::string_view prefix) {
                     [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
 
-// A name as the shell takes it back: quoted unless every byte is plain, and after "./" where it
-// starts with '-', which no quoting keeps from being read as an option.
+// A name as the shell takes it back: quoted unless every byte is plain.
 std::string ShellWord(std::string_view name) {
-  const std::string shown = (name.starts_with('-') ? "./" : "") + PrintableText(name);
+  const std::string shown = PrintableText(name);
   const bool plain = !shown.empty() && std::all_of(shown.begin(), shown.end(), [](char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '_' || c == '-' ||
            c == '/' || c == '+';
   });
-  if (plain) {
+  if (plain && shown.front() != '-') {
     return shown;
   }
   std::string quoted = "'";
@@ -49,17 +50,26 @@ std::string ShellWord(std::string_view name) {
   return quoted + "'";
 }
 
+// A path as a word of the advice: one that starts with "-" would be read as an option.
+std::string ArgumentWord(const std::string& path) {
+  return ShellWord(path.starts_with('-') ? std::string(".") + platform::HostPathSeparator() + path
+                                         : path);
+}
+
 // The fix that ends every warning about how a picture is encoded. prepare never writes over its
-// input, so the mended file goes to a directory of its own.
+// input, so the mended file goes to a directory of its own and then takes the refused one's place
+// (left beside it, the refused file would still be converted). The paths start where the user
+// ran check.
 std::string MendWith(const IconFacts& icon, std::string_view options = "",
                      std::string_view lead = "mend it with") {
-  // Named as reached from where check was asked, so that the command works from there too.
-  const std::string_view directory = icon.givenDirectory;
-  const std::string prefix = directory.empty() || directory == "." ? std::string()
-                             : directory.ends_with('/')            ? std::string(directory)
-                                                                   : std::string(directory) + "/";
+  const std::string mendedDirectory = platform::PathInside(icon.checkedDirectory, "mended");
+  const std::string picture =
+      ArgumentWord(platform::PathInside(icon.checkedDirectory, icon.hostName));
+  const std::string mended =
+      ArgumentWord(platform::PathInside(mendedDirectory, PreparedIconName(icon.hostName)));
   return "; " + std::string(lead) + ": zarnfont prepare " + std::string(options) + "--into " +
-         ShellWord(prefix + "mended") + " " + ShellWord(prefix + icon.hostName);
+         ArgumentWord(mendedDirectory) + " " + picture + ", then move " + mended + " over " +
+         picture;
 }
 
 // The well-known info-header sizes other than 40.

@@ -12,6 +12,7 @@
 #include "platform/files/read_only_file.h"
 #include "zarnfont/font_input.h"
 #include "zarnfont/icon_bmp.h"
+#include "zarnfont/output_file.h"
 
 namespace zarn::zarnfont {
 
@@ -26,13 +27,14 @@ struct PreparedIcon {
 };
 
 // The picture's name without its folder and its extension.
-std::string Stem(const std::string& path) {
+std::string Stem(std::string_view path) {
   const std::string base(platform::NamePartOf(path));
   const std::size_t dot = base.find_last_of('.');
   return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
 }
 
-std::string CellName(const std::string& stem, const SheetGrid& sheet, std::uint32_t cell) {
+std::string CellName(std::string_view path, const SheetGrid& sheet, std::uint32_t cell) {
+  const std::string stem = Stem(path);
   if (!sheet.given) {
     return stem + ".bmp";
   }
@@ -107,13 +109,12 @@ std::optional<std::vector<PreparedIcon>> PrepareIcons(const std::string& path,
     return std::nullopt;
   }
   std::vector<PreparedIcon> icons;
-  const std::string stem = Stem(path);
   for (std::uint32_t row = 0; row < sheet.rows; ++row) {
     for (std::uint32_t column = 0; column < sheet.columns; ++column) {
       const picture::PictureCell cell{column * cellWidth, row * cellHeight, cellWidth, cellHeight};
       icons.push_back(PreparedIcon{
           platform::PathInside(request.intoDirectory,
-                               CellName(stem, sheet, static_cast<std::uint32_t>(icons.size()))),
+                               CellName(path, sheet, static_cast<std::uint32_t>(icons.size()))),
           picture::ReduceToIcon(image, cell, request.rule)});
     }
   }
@@ -169,6 +170,10 @@ bool SaveIcon(const PreparedIcon& prepared, const PrepareRequest& request) {
 
 }  // namespace
 
+std::string PreparedIconName(std::string_view picturePath) {
+  return CellName(picturePath, SheetGrid{}, 0);
+}
+
 bool ParseSheetGrid(const std::string& text, SheetGrid& grid) {
   unsigned columns = 0;
   unsigned rows = 0;
@@ -193,6 +198,7 @@ int RunPrepare(const PrepareRequest& request) {
   }
   const char* other = request.rule.lit == picture::LitPixels::Dark ? "light" : "dark";
   std::set<std::string> written;
+  bool directoryReady = false;
   bool refused = false;
   for (const std::string& path : request.pictures) {
     const std::optional<picture::DecodedPicture> decoded = ReadPicture(path);
@@ -217,6 +223,13 @@ int RunPrepare(const PrepareRequest& request) {
     if (blocked) {
       refused = true;
       continue;
+    }
+    // Made before the first icon is written, so a run that writes nothing leaves no directory.
+    if (!directoryReady && !request.intoDirectory.empty()) {
+      if (!MakeOutputDirectory(request.intoDirectory)) {
+        return kExitProblem;
+      }
+      directoryReady = true;
     }
     for (const PreparedIcon& prepared : *icons) {
       if (!SaveIcon(prepared, request)) {

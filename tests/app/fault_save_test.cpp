@@ -350,13 +350,21 @@ TEST(SaveOfAVanishingFile, GoesOnAsIfThereWereNoEarlierFile) {
 
 // The renames fail (strace makes them): at the first, both earlier files stay; at the second,
 // the one window left, the big file is the new one and the small the earlier. Either is
-// reported as the failure table says, and no temporary file is left.
+// reported as the failure table says, no temporary file is left, and the account on standard
+// error says which files are new.
 TEST(SaveOfThePair, ARenameThatFailsLeavesThePairOrOnlyTheBigFileNew) {
   const std::string strace = StraceProgram();
   if (strace.empty()) {
     GTEST_SKIP() << "strace is missing (Debian package strace)";
   }
   const std::vector<testing::IconPicture> slots = {testing::DistinctPicture(6)};
+  const std::string saving =
+      "the run ended with Device I/O error while saving ZarnBig.fnt and ZarnSmal.fnt; ";
+  const std::string accounts[] = {
+      saving + "no font file was written, the earlier ones are unchanged\n",
+      saving +
+          "ZarnBig.fnt was written but ZarnSmal.fnt was not, so the pair no longer matches: "
+          "running bmpzarn again mends it\n"};
   for (const int failing : {1, 2}) {
     SCOPED_TRACE(failing);
     testing::TempDir dir;
@@ -368,6 +376,7 @@ TEST(SaveOfThePair, ARenameThatFailsLeavesThePairOrOnlyTheBigFileNew) {
     BmpzarnChild child(dir.path(), setup);
     EXPECT_EQ(child.Finish(), 57) << child.output() << child.errors();
     EXPECT_TRUE(testing::HasReportLine(child.output(), "Device I/O error")) << child.output();
+    EXPECT_NE(child.errors().find(accounts[failing - 1]), std::string::npos) << child.errors();
     if (failing == 1) {
       EXPECT_EQ(testing::ReadFile(dir / "ZarnBig.fnt"), kEarlierBig);
     } else {

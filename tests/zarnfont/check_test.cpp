@@ -72,16 +72,17 @@ std::vector<Fixture> Fixtures() {
        "the dark parts of your picture will be lit and its light parts unlit, the reverse of what "
        "a picture viewer shows: bmpzarn lights every set bit, and this file's palette draws the "
        "set bits dark; to light the light parts instead: zarnfont prepare --lit light --into "
-       "mended negative.bmp\n",
+       "mended negative.bmp, then move mended/negative.bmp over negative.bmp\n",
        1},
       {"lit.bmp", testing::BuildBmp({}, Bytes(576, 0xFE)), "converted",
        "more than half of the icon will be lit (4032 of 4608 pixels): the light parts of your "
        "picture will be lit: the icon will show inverted; mend it with: zarnfont prepare --into "
-       "mended lit.bmp\n",
+       "mended lit.bmp, then move mended/lit.bmp over lit.bmp\n",
        1},
       {"lit dark.bmp", testing::BuildBmp(negative, Bytes(576, 0xFF)), "converted",
        "the dark parts of your picture will be lit: the icon will show inverted; mend it with: "
-       "zarnfont prepare --lit light --into mended 'lit dark.bmp'\n",
+       "zarnfont prepare --lit light --into mended 'lit dark.bmp', then move 'mended/lit dark.bmp' "
+       "over 'lit dark.bmp'\n",
        1},
       {"small.bmp", Icon(Sized(48, 48), 384), "converted",
        "the size is 48 x 48, not 64 x 72: bmpzarn takes rows of 6 bytes where the file's rows "
@@ -97,11 +98,13 @@ std::vector<Fixture> Fixtures() {
       {"padding.bmp", testing::BuildBmp(Sized(63, 72), Bytes(576, 0x01)), "converted",
        "the size is 63 x 72, not 64 x 72: columns 63 to 63 lie outside the picture, yet 72 of "
        "their pixels land lit (bmpzarn copies every bit of the bytes it takes); mend it with: "
-       "zarnfont prepare --into mended padding.bmp\n",
+       "zarnfont prepare --into mended padding.bmp, then move mended/padding.bmp over "
+       "padding.bmp\n",
        1},
       {"topdown.bmp", Icon(Sized(64, static_cast<std::uint32_t>(-72))), "converted",
        "the height is negative (-72: rows stored top-down): no row is taken, the icon lands as "
-       "a blank slot; mend it with: zarnfont prepare --into mended topdown.bmp\n",
+       "a blank slot; mend it with: zarnfont prepare --into mended topdown.bmp, then move "
+       "mended/topdown.bmp over topdown.bmp\n",
        1},
       {"offset.bmp", Icon(offset), "converted",
        "the file header puts the pixel rows at byte 130, but bmpzarn takes them from byte 62", 1},
@@ -109,7 +112,8 @@ std::vector<Fixture> Fixtures() {
       {"short.bmp", Icon({}, 100), "converted", "the file ends inside its pixel rows", 1},
       {"v4.bmp", Icon(v4), "refused: I can only process Window BMP style pictures.",
        "a two-colour BMP, but with a 108-byte (version 4) info header, which bmpzarn refuses: it "
-       "reads only the 40-byte header; mend it with: zarnfont prepare --into mended v4.bmp\n",
+       "reads only the 40-byte header; mend it with: zarnfont prepare --into mended v4.bmp, then "
+       "move mended/v4.bmp over v4.bmp\n",
        1},
       {"v5.bmp", Icon(v5), "refused: I can only process Window BMP style pictures.",
        "a 124-byte (version 5) info header", 1},
@@ -117,13 +121,14 @@ std::vector<Fixture> Fixtures() {
       {"v5-24.bmp", Icon(v5Colours), "refused: I can only process Window BMP style pictures.",
        "a BMP with a 124-byte (version 5) info header and 24 bits a pixel: bmpzarn refuses any "
        "header but the 40-byte one, and with that header it would still refuse more than one bit "
-       "a pixel; mend it with: zarnfont prepare --into mended v5-24.bmp\n",
+       "a pixel; mend it with: zarnfont prepare --into mended v5-24.bmp, then move "
+       "mended/v5-24.bmp over v5-24.bmp\n",
        1},
       {"._good.bmp", appleDouble, "refused: I can only process Window BMP style pictures.",
        "a \"._\" companion file (a Mac's file metadata), not a picture at all", 1},
       {"photo.bmp", png, "refused: I can only process Window BMP style pictures.",
        "not a BMP file but a PNG picture, which bmpzarn refuses; mend it with: zarnfont prepare "
-       "--into mended photo.bmp\n",
+       "--into mended photo.bmp, then move mended/photo.bmp over photo.bmp\n",
        1},
       {"lower.bmp", Icon(lowerCase), "refused: I can only load BMP files.",
        "not a BMP file: it does not start with \"BM\", and bmpzarn refuses it\n", 1},
@@ -131,15 +136,18 @@ std::vector<Fixture> Fixtures() {
       {"netpbm.bmp", Bytes{'P', '4', '\n', '6', '4', ' ', '7', '2', '\n', 0xFF},
        "refused: I can only process Window BMP style pictures.",
        "not a BMP file but a netpbm (PNM) picture, which bmpzarn refuses; mend it with: zarnfont "
-       "prepare --into mended netpbm.bmp\n",
+       "prepare --into mended netpbm.bmp, then move mended/netpbm.bmp over netpbm.bmp\n",
        1},
       {"colours.bmp", Icon(colours), "refused: I can only process 2 color (B/W) images.",
        "a BMP of 4 bits a pixel: bmpzarn takes only two-colour pictures of one bit a pixel; mend "
-       "it with: zarnfont prepare --into mended colours.bmp\n",
+       "it with: zarnfont prepare --into mended colours.bmp, then move mended/colours.bmp over "
+       "colours.bmp\n",
        1},
-      // Quotes would not keep the name from being taken for an option.
-      {"-colours.bmp", Icon(colours), "refused: I can only process 2 color (B/W) images.",
-       "mend it with: zarnfont prepare --into mended ./-colours.bmp\n", 1},
+      // prepare names its output NAME.bmp; a name that starts with "-" is no option to it.
+      {"-CAPS.BMP", Icon(colours), "refused: I can only process 2 color (B/W) images.",
+       "; mend it with: zarnfont prepare --into mended ./-CAPS.BMP, then move mended/-CAPS.bmp "
+       "over ./-CAPS.BMP\n",
+       1},
   };
 }
 
@@ -176,12 +184,13 @@ TEST(ZarnfontCheck, SamplesInSlotOrderWithDosNames) {
   EXPECT_EQ(lines[4],
             " 5  SIXTEE~1.BMP  sixteen-colours.bmp: refused: I can only process 2 color (B/W) "
             "images.");
-  // Asked from elsewhere, the mend command reaches the file from there.
-  const std::string folder = dir.path().string();
+  // The advice's paths start in the directory named to check.
+  const std::string at = dir.path().string() + "/";
   EXPECT_EQ(lines[9],
             "warning: sixteen-colours.bmp: a BMP of 4 bits a pixel: bmpzarn takes only two-colour "
             "pictures of one bit a pixel; mend it with: zarnfont prepare --into " +
-                folder + "/mended " + folder + "/sixteen-colours.bmp");
+                at + "mended " + at + "sixteen-colours.bmp, then move " + at +
+                "mended/sixteen-colours.bmp over " + at + "sixteen-colours.bmp");
   EXPECT_EQ(lines[10],
             "bmpzarn would convert 8 of 9 icons (1 refused) and write ZarnBig.fnt and "
             "ZarnSmal.fnt");

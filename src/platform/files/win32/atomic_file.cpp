@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files/host_errors.h"
@@ -185,8 +186,10 @@ class PendingTemporary {
 
   // One step: whoever opens the name sees the earlier file or the new one. The file stays open
   // through the rename, so no sweep finds it unheld under its temporary name.
-  // Without replaceExisting the move fails where the name is taken.
-  void RenameOverAndClose(const std::wstring& target, bool replaceExisting, const CallSite& site) {
+  // Without replaceExisting the move fails where the name is taken. replaced gets name once the
+  // move is done, before the close that may still fail.
+  void RenameOverAndClose(const std::wstring& target, bool replaceExisting, std::string_view name,
+                          std::vector<std::string_view>* replaced, const CallSite& site) {
     const DWORD flags =
         MOVEFILE_WRITE_THROUGH | (replaceExisting ? MOVEFILE_REPLACE_EXISTING : DWORD{0});
     // The lock is taken for each try, so that a control event need not wait out the pauses.
@@ -200,6 +203,9 @@ class PendingTemporary {
           return true;
         })) {
       RaiseHostFailure(HostOperation::Create, GetLastError(), site);
+    }
+    if (replaced != nullptr) {
+      replaced->push_back(name);
     }
     const HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
@@ -227,7 +233,8 @@ void CheckTargets(std::span<const ReplacementPaths> paths, bool keepExisting,
   }
 }
 
-void SaveAll(std::span<const FileToSave> files, bool keepExisting, const CallSite& site) {
+void SaveAll(std::span<const FileToSave> files, bool keepExisting,
+             std::vector<std::string_view>* replaced, const CallSite& site) {
   std::vector<ReplacementPaths> paths;
   for (const FileToSave& file : files) {
     paths.push_back(PathsFor(file.name, site));
@@ -241,7 +248,7 @@ void SaveAll(std::span<const FileToSave> files, bool keepExisting, const CallSit
       temporary.Write(part, site);
     }
     temporary.Flush(site);
-    temporary.RenameOverAndClose(paths[i].target, !keepExisting, site);
+    temporary.RenameOverAndClose(paths[i].target, !keepExisting, files[i].name, replaced, site);
   }
 }
 
@@ -257,26 +264,26 @@ std::optional<ErrorNumber> ReplaceRefusal(std::string_view name) {
 
 void ReplaceFilesAtomically(std::span<const FileToSave> files,
                             const std::vector<std::string_view>* /*listedNames*/,
-                            const CallSite& site) {
-  SaveAll(files, false, site);
+                            std::vector<std::string_view>* replaced, const CallSite& site) {
+  SaveAll(files, false, replaced, site);
 }
 
 void ReplaceFileAtomically(std::string_view name,
                            std::span<const std::span<const std::uint8_t>> parts,
                            const CallSite& site) {
   const FileToSave file{name, parts};
-  SaveAll({&file, 1}, false, site);
+  SaveAll({&file, 1}, false, nullptr, site);
 }
 
 void WriteNewFilesAtomically(std::span<const FileToSave> files, const CallSite& site) {
-  SaveAll(files, true, site);
+  SaveAll(files, true, nullptr, site);
 }
 
 void WriteNewFileAtomically(std::string_view name,
                             std::span<const std::span<const std::uint8_t>> parts,
                             const CallSite& site) {
   const FileToSave file{name, parts};
-  SaveAll({&file, 1}, true, site);
+  SaveAll({&file, 1}, true, nullptr, site);
 }
 
 }  // namespace zarn::platform

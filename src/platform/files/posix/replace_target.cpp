@@ -1,4 +1,4 @@
-#include "platform/files/replace_target.h"
+#include "platform/files/posix/replace_target.h"
 
 #include <fcntl.h>
 #include <unistd.h>
