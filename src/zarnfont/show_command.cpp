@@ -5,6 +5,7 @@
 
 #include "fileio/printable_text.h"
 #include "platform/terminal/terminal_facts.h"
+#include "render/cell_symbols.h"
 #include "text/braille.h"
 #include "zarnfont/font_input.h"
 
@@ -143,8 +144,8 @@ std::string SlotsAsBraille(const std::string& name, const FontFile& font, int co
 }  // namespace
 
 int RunShow(const std::vector<std::string>& files) {
-  const bool terminal = platform::IsTerminal(kOutput) &&
-                        platform::SymbolsForLocale() == platform::CellSymbolSet::Braille;
+  const bool terminal =
+      platform::IsTerminal(kOutput) && platform::SymbolsForLocale() == CellSymbolSet::Braille;
   const int columns = platform::WindowColumns(kOutput).value_or(kDefaultColumns);
   int status = kExitOk;
   for (const std::string& name : files) {
