@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "fileio/printable_text.h"
+#include "fontfile/icon_tables.h"
 #include "platform/files/host_paths.h"
 #include "zarnfont/prepare_command.h"
 
@@ -107,14 +108,19 @@ std::string NotAPicture(const IconFacts& icon) {
   if (icon.sizeBytes == 0) {
     return "an empty file, not a picture";
   }
+  // netpbm's files start with P1 to P6 and a blank: what pbmmake and its kin write.
+  const bool pnm = head.size() >= 3 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6' &&
+                   std::isspace(head[2]) != 0;
   const char* kind = StartsWith(head, "\x89PNG")        ? "a PNG picture"
                      : StartsWith(head, "GIF8")         ? "a GIF picture"
                      : StartsWith(head, "\xFF\xD8\xFF") ? "a JPEG picture"
+                     : pnm                              ? "a netpbm (PNM) picture"
                                                         : nullptr;
   if (kind != nullptr) {
     return std::string("not a BMP file but ") + kind + ", which bmpzarn refuses" + MendWith(icon);
   }
-  return "not a picture at all: it does not start with \"BM\"";
+  // Other pictures (TIFF, WebP, ..) start otherwise too: only what bmpzarn sees is said.
+  return "not a BMP file: it does not start with \"BM\", and bmpzarn refuses it";
 }
 
 // The refusal of a BMP for its header or its colours, and what else would refuse it.
@@ -287,17 +293,22 @@ std::string Upper(std::string_view text) {
   return upper;
 }
 
-// ICONnn.BMP, as extract names the slots it saves.
-bool NamedLikeExtract(std::string_view dosName) {
-  return dosName.size() == 10 && dosName.starts_with("ICON") && dosName.ends_with(".BMP") &&
-         std::isdigit(static_cast<unsigned char>(dosName[4])) != 0 &&
-         std::isdigit(static_cast<unsigned char>(dosName[5])) != 0;
+// ICON01.BMP to ICON12.BMP, letter for letter as extract names the slots it saves: a user's own
+// icon01.bmp, numbered as the sort warning advises, is not taken for them.
+bool NamedLikeExtract(std::string_view hostName) {
+  if (hostName.size() != 10 || !hostName.starts_with("ICON") || !hostName.ends_with(".BMP") ||
+      std::isdigit(static_cast<unsigned char>(hostName[4])) == 0 ||
+      std::isdigit(static_cast<unsigned char>(hostName[5])) == 0) {
+    return false;
+  }
+  const int slot = 10 * (hostName[4] - '0') + (hostName[5] - '0');
+  return slot >= 1 && slot <= kIconSlots;
 }
 
 std::optional<std::string> ExtractOutputAmongIcons(std::span<const SlotFacts> slots) {
   std::vector<std::string> extracted;
   for (const SlotFacts& slot : slots) {
-    if (NamedLikeExtract(slot.dosName)) {
+    if (NamedLikeExtract(slot.hostName)) {
       extracted.push_back(PrintableText(slot.hostName));
     }
   }
@@ -378,6 +389,15 @@ std::vector<std::string> NumbersSortedAsText(std::span<const SlotFacts> slots) {
   return warnings;
 }
 
+// "a", "a and b", "a, b and c".
+std::string ListedInText(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+  }
+  return text;
+}
+
 std::vector<std::string> SamePictures(std::span<const SlotFacts> slots) {
   std::vector<std::string> warnings;
   std::vector<bool> told(slots.size(), false);
@@ -386,17 +406,18 @@ std::vector<std::string> SamePictures(std::span<const SlotFacts> slots) {
     if (told[i] || pixels == nullptr || LitPixels(*pixels, 0, 0) == 0) {
       continue;  // a blank slot has warnings of its own
     }
-    std::string names = PrintableText(slots[i].hostName);
-    std::string numbers = std::to_string(i + 1);
+    std::vector<std::string> names = {PrintableText(slots[i].hostName)};
+    std::vector<std::string> numbers = {std::to_string(i + 1)};
     for (std::size_t j = i + 1; j < slots.size(); ++j) {
       if (slots[j].pixels != nullptr && *slots[j].pixels == *pixels) {
         told[j] = true;
-        names += " and " + PrintableText(slots[j].hostName);
-        numbers += " and " + std::to_string(j + 1);
+        names.push_back(PrintableText(slots[j].hostName));
+        numbers.push_back(std::to_string(j + 1));
       }
     }
-    if (numbers.size() > std::to_string(i + 1).size()) {
-      warnings.push_back(names + " land the same picture in slots " + numbers +
+    if (numbers.size() > 1) {
+      warnings.push_back(ListedInText(names) + " land the same picture in slots " +
+                         ListedInText(numbers) +
                          ": the font shows it more than once; keep one of them");
     }
   }

@@ -5,8 +5,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -384,6 +386,55 @@ TEST(SaveOfThePair, ARenameThatFailsLeavesThePairOrOnlyTheBigFileNew) {
     }
     EXPECT_EQ(testing::ReadFile(dir / "ZarnSmal.fnt"), kEarlierSmall);
     EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
+  }
+}
+
+// Sets or clears an inode flag (chattr), as only root may; false where the filesystem has none.
+bool SetInodeFlag(const fs::path& file, int flag, bool on) {
+  const int descriptor = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) {
+    return false;
+  }
+  int flags = 0;
+  bool done = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = on ? flags | flag : flags & ~flag;
+    done = ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  close(descriptor);
+  return done;
+}
+
+// No rename takes the place of an append-only file, nor of any file in an append-only
+// directory, root's run included: the run ends before either font file is replaced, and check
+// says so first.
+TEST(SaveOfThePair, AnAppendOnlyTargetEndsTheRunBeforeEitherFileIsReplaced) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "needs root to mark a file append-only";
+  }
+  for (const bool directoryItself : {false, true}) {
+    SCOPED_TRACE(directoryItself ? "append-only directory" : "append-only ZarnSmal.fnt");
+    testing::TempDir dir;
+    testing::WriteFile(dir / "A.BMP", testing::BuildIconBmp(testing::DistinctPicture(6)));
+    testing::WriteFile(dir / "ZarnBig.fnt", kEarlierBig);
+    testing::WriteFile(dir / "ZarnSmal.fnt", kEarlierSmall);
+    const fs::path marked = directoryItself ? dir.path() : dir / "ZarnSmal.fnt";
+    if (!SetInodeFlag(marked, FS_APPEND_FL, true)) {
+      GTEST_SKIP() << "the filesystem of " << dir.path() << " has no append-only flag";
+    }
+    ProcessOptions check;
+    check.program = ZARNFONT_PATH;
+    check.arguments = {"check"};
+    const testing::ProcessResult predicted = testing::RunBmpzarn(dir.path(), check);
+    BmpzarnChild child(dir.path(), ProcessOptions{});
+    const int status = child.Finish();
+    const std::vector<std::string> left = TemporaryFilesIn(dir.path());
+    ASSERT_TRUE(SetInodeFlag(marked, FS_APPEND_FL, false));
+    EXPECT_EQ(predicted.exitStatus, 75) << predicted.standardOutput;
+    EXPECT_EQ(status, 75) << child.output();
+    EXPECT_EQ(testing::ReadFile(dir / "ZarnBig.fnt"), kEarlierBig);
+    EXPECT_EQ(testing::ReadFile(dir / "ZarnSmal.fnt"), kEarlierSmall);
+    EXPECT_EQ(left, std::vector<std::string>{});
   }
 }
 

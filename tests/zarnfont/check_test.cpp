@@ -130,7 +130,13 @@ std::vector<Fixture> Fixtures() {
        "not a BMP file but a PNG picture, which bmpzarn refuses; mend it with: zarnfont prepare "
        "--into mended photo.bmp, then move mended/photo.bmp over photo.bmp\n",
        1},
-      {"lower.bmp", Icon(lowerCase), "refused: I can only load BMP files.", "not a picture at all",
+      {"lower.bmp", Icon(lowerCase), "refused: I can only load BMP files.",
+       "not a BMP file: it does not start with \"BM\", and bmpzarn refuses it\n", 1},
+      // A picture all the same, as netpbm writes it, and one that prepare reads.
+      {"netpbm.bmp", Bytes{'P', '4', '\n', '6', '4', ' ', '7', '2', '\n', 0xFF},
+       "refused: I can only process Window BMP style pictures.",
+       "not a BMP file but a netpbm (PNM) picture, which bmpzarn refuses; mend it with: zarnfont "
+       "prepare --into mended netpbm.bmp, then move mended/netpbm.bmp over netpbm.bmp\n",
        1},
       {"colours.bmp", Icon(colours), "refused: I can only process 2 color (B/W) images.",
        "a BMP of 4 bits a pixel: bmpzarn takes only two-colour pictures of one bit a pixel; mend "
@@ -217,6 +223,9 @@ TEST(ZarnfontCheck, SetsThatLandOtherwiseThanMeantAreNamed) {
       {{{"a.bmp", Numbered(1)}, {"b.bmp", Numbered(2)}, {"c.bmp", Numbered(1)}},
        "warning: a.bmp and c.bmp land the same picture in slots 1 and 3: the font shows it more "
        "than once; keep one of them\n"},
+      {{{"a.bmp", Numbered(1)}, {"b.bmp", Numbered(1)}, {"c.bmp", Numbered(1)}},
+       "warning: a.bmp, b.bmp and c.bmp land the same picture in slots 1, 2 and 3: the font shows "
+       "it more than once; keep one of them\n"},
       // Blank slots are no picture twice over.
       {{{"a.bmp", testing::BuildBmp({}, Bytes(576, 0))},
         {"b.bmp", testing::BuildBmp({}, Bytes(576, 0))}},
@@ -227,6 +236,13 @@ TEST(ZarnfontCheck, SetsThatLandOtherwiseThanMeantAreNamed) {
        "move to other slots (and past twelve the run ends); move the extracted files to a "
        "directory of their own\n"},
       {{{"ICON01.BMP", Numbered(2)}, {"ICON02.BMP", Numbered(3)}}, ""},
+      // Numbered as the sort warning advises, in the user's own letters: not extract's names,
+      // which are upper case and run from 01 to 12 only.
+      {{{"icon01.bmp", Numbered(1)},
+        {"icon02.bmp", Numbered(2)},
+        {"ICON13.BMP", Numbered(3)},
+        {"logo.bmp", Numbered(4)}},
+       ""},
   };
   for (const SetCase& c : cases) {
     const TempDir dir;
@@ -298,7 +314,7 @@ TEST(ZarnfontCheck, MoreThanTwelveEndsAtTheThirteenth) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find("14  I23.BMP       i23.bmp: not reached\n"), std::string::npos);
-  EXPECT_NE(out.find("warning: i23.bmp: not a picture at all"), std::string::npos);
+  EXPECT_NE(out.find("warning: i23.bmp: not a BMP file"), std::string::npos);
   EXPECT_NE(out.find("warning: more than twelve icons (14): i22.bmp ends the run with \"Illegal "
                      "function call\", never reaching i23.bmp; no font file will be written\n"),
             std::string::npos)
