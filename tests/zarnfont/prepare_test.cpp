@@ -115,7 +115,7 @@ testing::ProcessResult RunTool(const fs::path& directory, std::vector<std::strin
   testing::ProcessOptions options;
   options.program = command.front();
   options.arguments.assign(command.begin() + 1, command.end());
-  return testing::RunBmpzarn(directory, options);
+  return testing::RunProgram(directory, options);
 }
 
 // One encoder's file made from in.pbm: the command, and whether the file is its standard output.
@@ -231,7 +231,7 @@ std::string Stem(const std::string& file) {
 void ExpectConvertsTo(const fs::path& icon, const IconPicture& expected, const std::string& what) {
   const TempDir alone;
   fs::copy_file(icon, alone / "ICON.BMP");
-  const auto run = testing::RunBmpzarn(alone.path());
+  const auto run = testing::RunProgram(alone.path());
   ASSERT_EQ(run.exitStatus, 0) << what << ": " << run.standardError;
   EXPECT_EQ(testing::FontDifference(testing::ReadFile(alone / "ZarnBig.fnt"),
                                     testing::ExpectedBigFont({expected}), kIconHeight * 8),
@@ -305,7 +305,7 @@ TEST(ZarnfontPrepare, SheetOfTwelveLandsInSlotsOneToTwelve) {
   const auto lines = testing::Lines(prepare.standardOutput);
   ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines.front().find((out / "sheet-01.bmp").string() + ": scale, "), 0u) << lines.front();
-  ASSERT_EQ(testing::RunBmpzarn(out.path()).exitStatus, 0);
+  ASSERT_EQ(testing::RunProgram(out.path()).exitStatus, 0);
   EXPECT_EQ(testing::FontDifference(testing::ReadFile(out / "ZarnBig.fnt"),
                                     testing::ExpectedBigFont(expected), kIconHeight * 8),
             "");
@@ -382,7 +382,7 @@ TEST(ZarnfontPrepare, CheckAdviceRunAsWrittenGivesAnIconCheckAndBmpzarnTake) {
     const auto checked = RunZarnfont(dir.path(), {"check", c.checked});
     EXPECT_EQ(checked.exitStatus, 0) << what << ": " << checked.standardOutput;
     EXPECT_EQ(checked.standardOutput.find("warning"), std::string::npos) << checked.standardOutput;
-    const auto run = testing::RunBmpzarn(icons);
+    const auto run = testing::RunProgram(icons);
     ASSERT_EQ(run.exitStatus, 0) << what << ": " << run.standardError;
     EXPECT_EQ(testing::FontDifference(testing::ReadFile(icons / "ZarnBig.fnt"),
                                       testing::ExpectedBigFont({Expected(drawing, "scale", true)}),
