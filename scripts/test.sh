@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the normal build, the same suite under ASan and UBSan and built
-# with clang, the install and the Debian package, each tried for real, then the Windows build
-# under Wine against the normal one.
+# Builds and runs every test: the normal build (GCC), the same suite built with clang under ASan
+# and UBSan, the install and the Debian package of the normal build, each tried for real, then
+# the Windows build under Wine against the normal one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh tests
 echo "== formatting"
 scripts/format.sh --check
-for preset in default sanitize clang; do
+for preset in default sanitize; do
   echo "== $preset build"
   scripts/build.sh "$preset"
   ctest --preset "$preset" -j "$(nproc)"
 done
 echo "== install and package"
-scripts/check-install.sh
+scripts/check-install.sh build
 if [ -x fuzz/replay.sh ]; then
   echo "== fuzz corpora"
   fuzz/replay.sh
