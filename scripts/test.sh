@@ -16,7 +16,7 @@ echo "== install and package"
 scripts/check-install.sh build
 if [ -x fuzz/replay.sh ]; then
   echo "== fuzz corpora"
-  fuzz/replay.sh
+  fuzz/replay.sh sanitize  # the targets the sanitizer build has built
 fi
 echo "== windows programs under wine"
 scripts/test-windows.sh
