@@ -7,10 +7,12 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh tests
 echo "== formatting"
 scripts/format.sh --check
+# The tests wait on the programs they start more than they compute: twice as many as there are
+# cores run at once.
 for preset in default sanitize; do
   echo "== $preset build"
   scripts/build.sh "$preset"
-  ctest --preset "$preset" -j "$(nproc)"
+  ctest --preset "$preset" -j "$(($(nproc) * 2))"
 done
 echo "== install and package"
 scripts/check-install.sh build
