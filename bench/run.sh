@@ -9,6 +9,7 @@
 #                                   ordinary long names: at most 2 x
 #   peak resident size, and the allocation check of the block and row paths: no allocation
 #   zarnfont info, show (piped), check - each against cat of the same files: at most 2 x
+#   twelve icons at a terminal    - pairs of terminal and piped runs: at most 1.2 x piped
 # then the microbenchmarks. Every figure ends in one table; a figure over its budget says so.
 # Usage: bench/run.sh [--no-micro]
 set -euo pipefail
@@ -101,6 +102,15 @@ run_calls=$(syscalls_of "$scratch"/out/icons.strace)
 run_rss=$(peak_kib "$bin")
 [ -s ZarnBig.fnt ] && [ -s ZarnSmal.fnt ] || { echo "bmpzarn wrote no font files" >&2; exit 1; }
 
+# Interleaved pairs against cat of the same inputs, so that a slow moment of the disk falls on
+# both sides: a re-run that changes nothing, one that changes both files, a first run, and
+# zarnfont extract's twelve new files against cat of the font.
+echo "== paired: bmpzarn and zarnfont extract, each run beside cat"
+python3 "$root"/bench/paired.py "$build" "$scratch" 300 | tee "$scratch"/out/paired.txt
+"$bin" </dev/null >/dev/null
+paired_row() { awk -F': ' -v what="$1" '$1 == what { print $2 }' "$scratch"/out/paired.txt; }
+paired_ratio() { paired_row "$1" | awk '{ print $3 }'; }
+
 # The companion over the same icons and the fonts just written, in one hyperfine run: info and
 # show read the two font files, check the twelve icons' headers.
 echo "== zarnfont info, show (piped) and check, each against cat of the same files"
@@ -134,12 +144,33 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then
 fi
 
 # At a terminal the canvas is drawn as well. script(1) gives the runs a pseudo-terminal; it has
-# start-up delays of its own, so the 200 runs are timed inside one script session.
+# start-up delays of its own, so every run is timed inside one script session: 30 pairs, each
+# 20 runs at the terminal and then 20 with standard output to a file (the piped run's path),
+# so that a drift in the machine's speed moves both halves of a pair alike.
 cd "$scratch"/icons
-echo "== twelve icons at a pseudo-terminal (the canvas shown), 200 runs"
-LC_ALL=C.UTF-8 script -qec "bash -c 'start=\$(date +%s%N); for i in \$(seq 200); do $bin; done;
-  echo \$(( (\$(date +%s%N) - start) / 200 )) > $scratch/out/tty.ns'" /dev/null >/dev/null
-tty_mean=$(calc %.6f "$(cat "$scratch"/out/tty.ns) / 1000000000")
+echo "== twelve icons at a pseudo-terminal (the canvas shown) against piped, 30 pairs of 20 runs"
+cat >"$scratch"/out/pairs.sh <<EOF_PAIRS
+for pair in \$(seq 30); do
+  start=\$(date +%s%N)
+  for i in \$(seq 20); do "$bin" 2>/dev/null; done
+  middle=\$(date +%s%N)
+  for i in \$(seq 20); do "$bin" </dev/null >/dev/null 2>/dev/null; done
+  end=\$(date +%s%N)
+  echo "\$(( (middle - start) / 20 )) \$(( (end - middle) / 20 ))" >>"$scratch"/out/pairs.ns
+done
+EOF_PAIRS
+rm -f "$scratch"/out/pairs.ns
+LC_ALL=C.UTF-8 script -qec "bash $scratch/out/pairs.sh" /dev/null >/dev/null
+# median_of COLUMN: the median of a column of pairs.ns (awk's own expressions, one value a line).
+pairs_median() {
+  awk "{ print $1 }" "$scratch"/out/pairs.ns | sort -g | awk '{ v[NR] = $1 }
+    END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+tty_median=$(calc %.6f "$(pairs_median '$1') / 1000000000")
+tty_piped_median=$(calc %.6f "$(pairs_median '$2') / 1000000000")
+tty_ratio=$(calc %.2f "$(pairs_median '$1 / $2')")
+tty_ratio_min=$(calc %.2f "$(awk '{ print $1 / $2 }' "$scratch"/out/pairs.ns | sort -g | head -1)")
+tty_ratio_max=$(calc %.2f "$(awk '{ print $1 / $2 }' "$scratch"/out/pairs.ns | sort -g | tail -1)")
 
 cd "$scratch"/worst
 echo "== worst header"
@@ -199,14 +230,25 @@ table() {
   printf '%-44s %-26s %-14s %s\n' "twelve icons: cat, mean (median)" \
     "$(ms "$cat_mean") ms ($(ms "$cat_median") ms)" "" ""
   printf '%-44s %-26s %-14s %s\n' "twelve icons: ratio, mean (median)" "$ratio ($ratio_median)" \
-    "1.5 x cat" "$(over_budget "$ratio <= 1.5")"
+    "" "(unpaired)"
+  local what budget
+  for what in "re-run, nothing changes:1.1" "run that changes both files:1.25" \
+    "first run (no font files):1.25" "zarnfont extract (twelve new files):2"; do
+    budget=${what##*:}
+    printf '%-44s %-26s %-14s %s\n' "paired: ${what%:*}" "$(paired_row "${what%:*}" |
+      sed 's/; program.*//')" "$budget x cat" \
+      "$(over_budget "$(paired_ratio "${what%:*}") <= $budget")"
+  done
   printf '%-44s %-26s %-14s %s\n' "twelve icons on tmpfs: bmpzarn / cat, ratio" \
     "${shm_times:-n/a}, $shm_ratio" "" ""
   printf '%-44s %-26s %-14s %s\n' "twelve icons: system calls" "$run_calls" "220" \
     "$(over_budget "$run_calls <= 220")"
   printf '%-44s %-26s %-14s %s\n' "twelve icons: peak resident size" "$run_rss KiB" "" ""
-  printf '%-44s %-26s %-14s %s\n' "twelve icons at a terminal, mean" \
-    "$(ms "$tty_mean") ms (piped $(ms "$run_mean") ms)" "" ""
+  printf '%-44s %-26s %-14s %s\n' "twelve icons at a terminal / piped, medians" \
+    "$(ms "$tty_median") / $(ms "$tty_piped_median") ms" "" ""
+  printf '%-44s %-26s %-14s %s\n' "  ratio of each pair: median (min, max)" \
+    "$tty_ratio ($tty_ratio_min, $tty_ratio_max)" "1.2 x piped" \
+    "$(over_budget "$tty_ratio <= 1.2")"
   printf '%-44s %-26s %-14s %s\n' "worst header: time" "$(ms "$worst_mean") ms" "200 ms" \
     "$(over_budget "$worst_mean < 0.2")"
   printf '%-44s %-26s %-14s %s\n' "worst header: system calls, peak resident" \

@@ -9,4 +9,4 @@ set_target_properties(CLI11::CLI11 PROPERTIES
   INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${PROJECT_BINARY_DIR}/cli11
   INTERFACE_INCLUDE_DIRECTORIES ${PROJECT_BINARY_DIR}/cli11)
 set(ZARN_PNG_SOURCES zarnfont/win32/png_file.cpp)
-set(ZARN_PNG_LINKS windowscodecs ole32 uuid)
+set(ZARN_PNG_LINKS windowscodecs uuid)  # ole32 is loaded by the export itself

@@ -6,8 +6,10 @@ declare -A fuzz_max_len=(
   [open_name_fuzzer]=320
   [dos_names_fuzzer]=8192
   [font_file_fuzzer]=8192
+  [picture_fuzzer]=65536
 )
-fuzz_targets=(loader_fuzzer blocks_fuzzer open_name_fuzzer dos_names_fuzzer font_file_fuzzer)
+fuzz_targets=(loader_fuzzer blocks_fuzzer open_name_fuzzer dos_names_fuzzer font_file_fuzzer
+  picture_fuzzer)
 
 # Configures a preset (the fuzz one unless named) and builds only the fuzz targets, which are
 # then in build-<preset>/fuzz/.

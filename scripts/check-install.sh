@@ -38,7 +38,7 @@ convert_samples() {
   mkdir -p "$2"
   cp examples/icons/*.bmp "$2"/
   local status=0
-  (cd "$2" && "$1" </dev/null >"$2.out") || status=$?
+  (cd "$2" && "$1" </dev/null >"$2.out" 2>"$2.account") || status=$?
   [ "$status" -eq 0 ] || fail "$1 ended with status $status"
   grep -q -- '--Done--' "$2.out" || fail "$1 did not end with --Done--"
 }

@@ -12,6 +12,6 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 cp -p examples/icons/* "$scratch"/
 cd "$scratch"
-"$root"/build/bmpzarn </dev/null >/dev/null
-"$root"/build/zarnfont export --png "$root"/examples/sample-fonts.png --scale 2
+"$root"/build/bmpzarn </dev/null >/dev/null 2>&1
+"$root"/build/zarnfont export --force --png "$root"/examples/sample-fonts.png --scale 2
 echo "wrote examples/sample-fonts.png"

@@ -23,6 +23,10 @@ def main():
     os.environ.setdefault("TERM", "xterm")
     pid, terminal = pty.fork()
     if pid == 0:
+        # As an interactive shell does: a runner started with these ignored (nohup, a CI job
+        # in the background) must not hand the ignore on, or Ctrl-C at the terminal does nothing.
+        signal.signal(signal.SIGINT, signal.SIG_DFL)
+        signal.signal(signal.SIGQUIT, signal.SIG_DFL)
         os.execvp(command[0], command)
     shown = bytearray()
     started = last_output = time.monotonic()

@@ -15,6 +15,7 @@ program_packages=(
   libncurses-dev  # terminfo, linked in statically
   libcli11-dev    # zarnfont's command line
   libpng-dev      # zarnfont's PNG export
+  libstb-dev      # zarnfont prepare's picture decoder (one header, the same on every host)
 )
 
 # The tests, benchmarks, fuzzing, formatting and the install and package checks, on top of the
@@ -34,11 +35,19 @@ test_packages=(
   man-db    # man --warnings: the manual pages' lint
   fusefat     # a FAT volume through FUSE, for the save tests
   dosfstools  # mkfs.fat for that volume
+  exfat-fuse  # an exFAT volume through FUSE, for the save tests (no no-replace rename, no links)
+  exfatprogs  # mkfs.exfat for that volume
+  acl    # setfacl and getfacl: the save keeps a file's ACL
+  attr   # setfattr and getfattr: and its extended attributes
+  rsync  # a copy in flight beside the save, whose hidden file the sweep must leave alone
   g++-mingw-w64-x86-64-posix  # the Windows programs, cross-built
   mingw-w64-x86-64-dev        # their Windows headers and import libraries
   wine64   # the Windows programs' tests run under Wine
   wine     # its wine and wineboot commands
   python3  # those tests' console cases (a pseudo-terminal) and the PNG pixels
+  netpbm       # pnmtopng, a peer in the PNG export benchmark; zarnfont prepare's tests
+  imagemagick  # convert, another; prepare's encoders' files, README recipes and benchmark
+  python3-pil  # Pillow, another, and the benchmark's pixel comparison; prepare's tests
 )
 
 job=${1:-tests}

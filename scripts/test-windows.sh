@@ -10,6 +10,9 @@
 # A case is one line: `compare NAME PROGRAM SETUP INPUT [ARGUMENT...]`, where SETUP is a function
 # that fills the current directory and INPUT the bytes given on standard input (at a console,
 # the keys typed). Another program joins by adding its name to `programs` and its cases below.
+# A case whose output names paths the program joined sets `joined_paths=yes`: Windows joins
+# them with '\', so its standard output and error are compared with '\' read as '/'. A case
+# that must end with a given status, whatever the Linux build does, sets `expect_status=N`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -28,6 +31,11 @@ for program in "${programs[@]}"; do
     exit 1
   fi
 done
+# The COM library is loaded by the PNG export itself: linked, it would be loaded by every command.
+if x86_64-w64-mingw32-objdump -p build-windows/zarnfont.exe | grep -i 'DLL Name: ole32' >/dev/null; then
+  echo "FAIL: zarnfont.exe loads ole32.dll at start-up; only its export needs it" >&2
+  exit 1
+fi
 for program in "${programs[@]}"; do
   [ -x "build/$program" ] || scripts/build.sh default >/dev/null
 done
@@ -98,22 +106,79 @@ read_only_icons() {
 converted() { # font files of the Linux build's making, with the icons they came from
   icons 7
   cp "$samples/sixteen-colours.bmp" refused.bmp
-  "$root/build/bmpzarn" </dev/null >/dev/null
+  "$root/build/bmpzarn" </dev/null >/dev/null 2>&1
 }
 converted_and_a_folder() {
   converted
   mkdir back
 }
+converted_and_a_picture() {
+  converted
+  printf 'mine' >sheet.png
+}
+converted_and_a_linked_font() { # the big font under a picture's name as well
+  converted
+  ln ZarnBig.fnt big.png
+}
+# Names that Windows reads as a device or a drive unless opened by their full path, and ones
+# that Wine shows as they are though no Windows path can name them. Each is an icon of the folder.
+odd_names=(CON.bmp NUL.BMP aux.bmp 'CONIN$.bmp' 'c:d.bmp' 'k\l.bmp' 'a*b.bmp')
+odd_name=
+odd_named_icon() {
+  cp "$samples/smile.bmp" "$odd_name"
+  cp "$samples/cross.bmp" b.bmp
+}
+device_named_font() { # a user's path with a device name is a file of the folder too
+  converted
+  cp ZarnBig.fnt CON.fnt
+}
 damaged_font() {
   converted
   head -c 1000 ZarnBig.fnt >short && mv short ZarnBig.fnt
+}
+# The encoders' files of zarnfont prepare's table, from a sample icon and from it at twice the
+# size, a sheet of four icons, and a file that is no picture.
+prepare_pictures=()
+for base in in big; do
+  for kind in im.png mono.bmp bmp3.bmp rgba.bmp rle.bmp grey16.png im.gif im.jpg np.png np.bmp \
+    plain.pbm pil1.bmp pilL.png pilP.gif pilRGBA.png; do
+    prepare_pictures+=("$base-$kind")
+  done
+done
+prepare_pictures+=(notes.txt)
+pictures() {
+  convert "$samples/smile.bmp" in.pbm
+  pnmenlarge 2 in.pbm >big.pbm
+  local pillow='import sys; from PIL import Image; Image.open(sys.argv[1]).convert(sys.argv[2]).save(sys.argv[3])'
+  for base in in big; do
+    convert $base.pbm $base-im.png
+    convert $base.pbm -monochrome $base-mono.bmp
+    convert $base.pbm BMP3:$base-bmp3.bmp
+    convert $base.pbm -type TrueColorAlpha $base-rgba.bmp
+    convert $base.pbm -type Palette -compress RLE BMP3:$base-rle.bmp
+    convert $base.pbm -type Grayscale -depth 16 -interlace PNG $base-grey16.png
+    convert $base.pbm $base-im.gif
+    convert $base.pbm -quality 100 $base-im.jpg
+    pnmtopng $base.pbm >$base-np.png 2>/dev/null
+    ppmtobmp $base.pbm >$base-np.bmp 2>/dev/null
+    pnmtopnm -plain $base.pbm >$base-plain.pbm
+    # Debian's own python3, which python3-pil is for.
+    for mode in 1:bmp L:png P:gif RGBA:png; do
+      /usr/bin/python3 -c "$pillow" $base.pbm "${mode%:*}" "$base-pil${mode%:*}.${mode#*:}"
+    done
+  done
+  convert "$samples/smile.bmp" "$samples/circle.bmp" "$samples/cross.bmp" "$samples/square.bmp" \
+    +append sheet.png
+  echo "not a picture" >notes.txt
+  mkdir out
 }
 
 failures=0
 cases=0
 
 # Runs one side of a case in $1 (a fresh directory); leaves status, stdout and the listing there.
-# At a console ($mode console) the input bytes are typed as keys whenever the program waits.
+# At a console ($mode console) the input bytes are typed as keys whenever the program waits;
+# into a full device ($mode full) standard output is /dev/full, which refuses every write.
 run_side() {
   local dir=$1 input=$2
   shift 2
@@ -123,12 +188,25 @@ run_side() {
     if [ "$mode" = console ]; then
       "$root/scripts/pty-run.py" "$dir/stdout" "$input" "$@" </dev/null 2>"$dir/stderr" ||
         status=$?
+    elif [ "$mode" = full ]; then
+      printf '%s' "$input" | "$@" >/dev/full 2>"$dir/stderr" || status=$?
+      : >"$dir/stdout"
     else
       printf '%s' "$input" | "$@" >"$dir/stdout" 2>"$dir/stderr" || status=$?
     fi
     echo "$status" >"$dir/status"
     ls -A >"$dir/names"
   )
+}
+
+# Puts <directory> in FILE wherever the text DIRECTORY stands.
+name_directory() {
+  python3 -c 'import sys
+path, text = sys.argv[1], sys.argv[2].encode()
+with open(path, "rb") as f:
+    data = f.read()
+with open(path, "wb") as f:
+    f.write(data.replace(text, b"<directory>"))' "$1" "$2"
 }
 
 compare() {
@@ -141,22 +219,37 @@ compare() {
   cp -a "$dir/linux/files/." "$dir/windows/files/"
   run_side "$dir/linux" "$input" "$root/build/$program" "$@"
   run_side "$dir/windows" "$input" wine "$root/build-windows/$program.exe" "$@"
+  # bmpzarn's account on standard error names the directory each side ran in, in its own form.
+  local linux_files windows_files
+  linux_files=$(realpath "$dir/linux/files")
+  windows_files=$(realpath "$dir/windows/files")
+  name_directory "$dir/linux/stderr" "$linux_files"
+  name_directory "$dir/windows/stderr" "Z:${windows_files//\//\\}"
   local problems=() parts=(status stdout stderr names)
   # A console's bytes differ by design: each draws the canvas its own way, and Wine's console
   # passes the program's sequences on re-wrapped into its own lines.
   [ "$mode" = console ] && parts=(status names)
   for part in "${parts[@]}"; do
-    cmp -s "$dir/linux/$part" "$dir/windows/$part" || problems+=("$part")
+    local theirs=$dir/windows/$part
+    if [ "${joined_paths:-}" = yes ] && [[ $part == std* ]]; then
+      tr '\134' / <"$theirs" >"$theirs-slashes"
+      theirs=$theirs-slashes
+    fi
+    cmp -s "$dir/linux/$part" "$theirs" || problems+=("$part")
   done
   local file
   while IFS= read -r -d '' file; do
-    if [[ $file == *.png ]]; then
-      [ "$("$root/scripts/png-pixels.py" "$dir/linux/files/$file")" = \
-        "$("$root/scripts/png-pixels.py" "$dir/windows/files/$file")" ] || problems+=("$file")
-    else
-      cmp -s "$dir/linux/files/$file" "$dir/windows/files/$file" || problems+=("$file")
+    # A PNG that differs in its bytes (the export's) must still show the same pixels.
+    if cmp -s "$dir/linux/files/$file" "$dir/windows/files/$file"; then
+      continue
+    elif [[ $file != *.png ]] || [ "$("$root/scripts/png-pixels.py" "$dir/linux/files/$file")" != \
+      "$("$root/scripts/png-pixels.py" "$dir/windows/files/$file")" ]; then
+      problems+=("$file")
     fi
   done < <(cd "$dir/linux/files" && find . -type f -printf '%P\0')
+  if [ -n "${expect_status:-}" ] && [ "$(cat "$dir/windows/status")" != "$expect_status" ]; then
+    problems+=("status (not $expect_status)")
+  fi
   cases=$((cases + 1))
   if [ ${#problems[@]} -eq 0 ]; then
     echo "ok   $name (status $(cat "$dir/linux/status"))"
@@ -182,6 +275,22 @@ compare bad-argument bmpzarn one_icon "" --frobnicate
 compare ended-runs-temporaries bmpzarn ended_runs_temporaries ""
 compare read-only-icons bmpzarn read_only_icons ""
 
+# "c:d.bmp" read as "d.bmp on drive C" once made C:\d.bmp outside the folder.
+drive_c_icon=$WINEPREFIX/drive_c/d.bmp
+rm -f "$drive_c_icon"
+for odd_name in "${odd_names[@]}"; do
+  label=${odd_name//[^A-Za-z0-9.]/_}
+  compare "odd-name-$label" bmpzarn odd_named_icon ""
+  compare "zarnfont-check-odd-name-$label" zarnfont odd_named_icon "" check
+done
+cases=$((cases + 1))
+if [ -e "$drive_c_icon" ]; then
+  failures=$((failures + 1))
+  echo "FAIL nothing-made-outside-the-folder: $drive_c_icon was made"
+else
+  echo "ok   nothing-made-outside-the-folder"
+fi
+
 compare zarnfont-info zarnfont converted "" info
 compare zarnfont-info-damaged zarnfont damaged_font "" info
 compare zarnfont-info-missing zarnfont no_icons "" info
@@ -192,7 +301,37 @@ compare zarnfont-check-not-a-folder zarnfont no_icons "" check notes.txt
 compare zarnfont-check-thirteen zarnfont thirteen_icons "" check
 compare zarnfont-check-aliases zarnfont alias_names "" check
 compare zarnfont-export zarnfont converted "" export --png sheet.png
-compare zarnfont-extract zarnfont converted_and_a_folder "" extract --into back
+compare zarnfont-info-device-named zarnfont device_named_font "" info CON.fnt
+compare zarnfont-export-device-named zarnfont converted "" export --png NUL.png
+compare zarnfont-bare zarnfont no_icons ""
+# Standard output that refuses every write: one line on standard error and status 1, as on
+# Linux. (A file size limit has no Windows counterpart: under Wine its signal ends Wine itself.)
+mode=full
+compare zarnfont-info-into-full-device zarnfont converted "" info
+compare zarnfont-show-into-full-device zarnfont converted "" show
+compare zarnfont-help-into-full-device zarnfont no_icons "" help
+mode=pipe
+# Export writes no file but a new picture, unless --force, and never over a font it reads.
+expect_status=2 compare zarnfont-export-over-a-font zarnfont converted "" export --png ZarnBig.fnt
+expect_status=2 compare zarnfont-export-over-an-icon zarnfont converted "" \
+  export --force --png icon0.bmp
+expect_status=1 compare zarnfont-export-kept zarnfont converted_and_a_picture "" \
+  export --png sheet.png
+expect_status=0 compare zarnfont-export-forced zarnfont converted_and_a_picture "" \
+  export --force --png sheet.png
+expect_status=1 compare zarnfont-export-over-a-linked-font zarnfont converted_and_a_linked_font \
+  "" export --force --png big.png
+joined_paths=yes compare zarnfont-extract zarnfont converted_and_a_folder "" extract --into back
+joined_paths=yes compare zarnfont-extract-default zarnfont converted "" extract
+expect_status=1 compare zarnfont-extract-beside-the-font zarnfont converted "" extract --into .
+joined_paths=yes compare zarnfont-prepare zarnfont pictures "" \
+  prepare --into out "${prepare_pictures[@]}"
+joined_paths=yes compare zarnfont-prepare-crop-light zarnfont pictures "" \
+  prepare --into out --fit crop --lit light "${prepare_pictures[@]}"
+joined_paths=yes compare zarnfont-prepare-pad zarnfont pictures "" \
+  prepare --into out --fit pad "${prepare_pictures[@]}"
+compare zarnfont-prepare-sheet zarnfont pictures "" prepare --sheet 4x1 sheet.png
+compare zarnfont-prepare-over-its-input zarnfont pictures "" prepare --force in-mono.bmp
 # The round trip: the extracted icons, converted again by each side's own bmpzarn, give back
 # the font files they came from.
 for side in linux windows; do
@@ -211,12 +350,39 @@ for side in linux windows; do
   fi
 done
 
+# A font named with Windows' own separator: its small font and its icons' folder are beside it,
+# not in the current folder, whose unrelated small font would give false notes. The Linux build
+# names the same font with '/'.
+beside=$scratch/zarnfont-extract-backslash
+rm -rf "$beside"
+mkdir -p "$beside/linux/sub" "$beside/windows/sub"
+(cd "$beside/linux/sub" && converted)
+cp -a "$beside/linux/sub/." "$beside/windows/sub/"
+for side in linux windows; do
+  { printf '\375\000\040\000\000\260\015' && head -c 3504 /dev/zero; } >"$beside/$side/ZarnSmal.fnt"
+done
+(cd "$beside/linux" && "$root/build/zarnfont" extract sub/ZarnBig.fnt >out 2>&1) || true
+status=0
+(cd "$beside/windows" && wine "$root/build-windows/zarnfont.exe" extract 'sub\ZarnBig.fnt' \
+  >out 2>&1) || status=$?
+cases=$((cases + 1))
+if [ "$status" -eq 0 ] && grep -qF 'slot 1: sub\ZarnBig-icons\ICON01.BMP' "$beside/windows/out" &&
+  [ "$(tr '\134' / <"$beside/windows/out")" = "$(cat "$beside/linux/out")" ] &&
+  ! grep -q note: "$beside/windows/out" &&
+  diff -r "$beside/linux/sub/ZarnBig-icons" "$beside/windows/sub/ZarnBig-icons" >/dev/null; then
+  echo "ok   zarnfont-extract-backslash-path"
+else
+  failures=$((failures + 1))
+  echo "FAIL zarnfont-extract-backslash-path: status $status, or not the Linux build's icons" \
+    "and lines ($beside)"
+fi
+
 # Four runs in one folder at once: each must find its own temporary files held (no other run's
 # sweep takes them) and leave font files equal to a single Linux run's, and nothing else.
 concurrent=$scratch/concurrent-runs
 rm -rf "$concurrent"
 mkdir -p "$concurrent/linux" "$concurrent/windows"
-(cd "$concurrent/linux" && icons 12 && "$root/build/bmpzarn" </dev/null >/dev/null)
+(cd "$concurrent/linux" && icons 12 && "$root/build/bmpzarn" </dev/null >/dev/null 2>&1)
 (cd "$concurrent/windows" && icons 12)
 pids=()
 for k in 1 2 3 4; do
@@ -243,11 +409,40 @@ fi
 
 # Wine gives a program started on a terminal a console of its own: the canvas, console input
 # events and Ctrl-C take the Windows console path. The font files then hold what the canvas
-# showed, on both sides.
+# showed, on both sides. A console of its own is also what Explorer gives a double-clicked
+# program, whose window closes with it: the Windows run ends with "Press any key to close this
+# window" and waits, so its side takes one key more than the Linux side (which never asks).
+# (`wine start` and `wineconsole` give a new console too, but here, without a display, one whose
+# standard handles are no console, so the pseudo-terminal is the case.)
 echo "== at a console (Wine's on a pseudo-terminal), against the Linux build at a terminal"
 mode=console
-compare console-refused-then-key bmpzarn refused_between "x"
+hold_prompt="Press any key to close this window"
+compare console-refused-then-key bmpzarn refused_between "xy"
 compare console-ctrl-c-at-key-wait bmpzarn refused_between $'\x03'
+compare console-own-window-held-open bmpzarn one_icon "y"
+held=$scratch/console-own-window-held-open
+cases=$((cases + 1))
+if grep -aq "$hold_prompt" "$held/windows/stdout" && ! grep -aq "$hold_prompt" "$held/linux/stdout"
+then
+  echo "ok   console-own-window-prompt"
+else
+  failures=$((failures + 1))
+  echo "FAIL console-own-window-prompt: the Windows run did not ask, or Linux did ($held)"
+fi
+# Started from cmd, the console is the shell's and stays: no prompt, no wait.
+shared=$scratch/console-shared-with-cmd
+rm -rf "$shared"
+mkdir -p "$shared/files"
+(cd "$shared/files" && one_icon)
+(mode=console run_side "$shared" "" wine cmd /c "Z:${root//\//\\}\\build-windows\\bmpzarn.exe")
+cases=$((cases + 1))
+if [ "$(cat "$shared/status")" = 0 ] && ! grep -aq "$hold_prompt" "$shared/stdout" &&
+  [ -f "$shared/files/ZarnBig.fnt" ]; then
+  echo "ok   console-shared-with-cmd-not-held"
+else
+  failures=$((failures + 1))
+  echo "FAIL console-shared-with-cmd-not-held: status $(cat "$shared/status"), or it asked ($shared)"
+fi
 
 echo "skipped under Wine: closing the console window, resizing it and the console's own font" \
   "need a real Windows console"

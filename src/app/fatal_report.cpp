@@ -7,7 +7,6 @@ namespace zarn {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kPrompt = "Hit any key to return to system";
 
 // Direct console output, a byte at a time: the report never passes through PrintLine.
 void WriteBytes(Screen& screen, std::string_view bytes) {
@@ -35,7 +34,7 @@ int ReportFatalError(const ZarnError& error, Screen& screen, OpenFileTable& file
 
   if (screen.console.InputIsConsole() && screen.console.OutputIsConsole()) {
     WriteBytes(screen, kLineEnd);
-    WriteBytes(screen, kPrompt);
+    WriteBytes(screen, kFatalPrompt);
     // The prompt is on screen before the pause, so the user sees why keys are being dropped.
     screen.console.Show(screen.canvas, ShowMoment::BeforeKeyWait);
     screen.console.PauseAndDiscardKeys();

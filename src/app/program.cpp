@@ -13,10 +13,12 @@
 #include "fileio/printable_text.h"
 #include "platform/files/current_directory_name.h"
 #include "platform/process/console_factory.h"
+#include "platform/process/console_window.h"
 #include "platform/process/memory_reserve.h"
 #include "platform/process/signals.h"
 #include "platform/streams/standard_streams.h"
 #include "platform/streams/stream_console.h"
+#include "platform/terminal/terminal_facts.h"
 #include "screen/screen.h"
 
 namespace zarn {
@@ -30,6 +32,7 @@ constexpr std::string_view kHelp =
     "case). Converts at most twelve of them, in byte order of their names, into the icon font\n"
     "files ZarnBig.fnt (64 x 72 blocks) and ZarnSmal.fnt (64 x 36 blocks) in that directory.\n"
     "At a terminal, a line for each icon and the outcome stay on the screen afterwards.\n"
+    "zarnfont check shows what a run would do; zarnfont reads the fonts back (zarnfont --help).\n"
     "\n"
     "  -h, --help  print this help and exit\n"
     "  --version   print the version and exit\n"
@@ -69,20 +72,45 @@ std::string ArgumentProblem(std::span<const char* const> arguments) {
 
 void NoteFatalError(RunAccount& account, const ZarnError& error) noexcept {
   account.outcome = RunOutcome::Fatal;
-  try {
-    account.reportLine = FormatReportLine(error.number, error.place);
-  } catch (const std::bad_alloc&) {
-    account.outcome = RunOutcome::Unfinished;  // nothing to add to what the report showed
-  }
+  account.errorText = ErrorText(error.number);
 }
 
-// After the display is handed back, so that the account stays on the user's screen.
-void TellWhatTheRunDid(const RunAccount& account) {
+constexpr int kStandardOutput = 1;
+constexpr int kStandardError = 2;
+
+// After the display is handed back, so that the account stays on the user's screen. Where the
+// screen is not seen (a pipe, a file, a terminal that cannot address its cursor) standard
+// output keeps exactly the run's own bytes, and the account goes to standard error. At a
+// terminal its lines are broken to the terminal's width.
+void TellWhatTheRunDid(const RunAccount& account, bool screenSeen) {
+  const int descriptor = screenSeen ? kStandardOutput : kStandardError;
   try {
-    platform::WriteToStandardOutput(FormatRunAccount(account, platform::CurrentDirectoryName()));
+    std::optional<std::size_t> width;
+    if (const std::optional<int> columns = platform::WindowColumns(descriptor)) {
+      width = static_cast<std::size_t>(*columns);
+    }
+    const std::string text = FormatRunAccount(account, platform::CurrentDirectoryName(), width);
+    if (screenSeen) {
+      platform::WriteToStandardOutput(text);
+    } else {
+      platform::WriteToStandardError(text);
+    }
   } catch (const std::bad_alloc&) {
     // The run has ended as it ended; only the account is lost.
   }
+}
+
+// A window made for this run alone closes with it and takes the account along (a program
+// started from Explorer): the run ends by waiting for a key there. Keys typed before the prompt
+// do not count.
+void HoldWindowOpen(ConsolePort& console) {
+  if (!platform::HoldsWindowOpenAtEnd(platform::ConsoleWindowOfThisProcess())) {
+    return;
+  }
+  platform::WriteToStandardOutput("\r\nPress any key to close this window");
+  console.PauseAndDiscardKeys();
+  WaitForConsoleKey(console);
+  platform::WriteToStandardOutput("\r\n");
 }
 
 // What a run holds from its start to its end. The screen image and the file table are on the
@@ -100,6 +128,13 @@ int ReportWithoutScreen(const ZarnError& error) {
   platform::WriteToStandardOutput("\r\n");
   platform::WriteToStandardOutput(FormatReportLine(error.number, error.place, buffer));
   platform::WriteToStandardOutput("\r\n");
+  // The prompt and its wait whenever both sides are the terminal, as with a screen.
+  if (platform::IsTerminal(0) && platform::IsTerminal(1)) {
+    platform::WriteToStandardOutput("\r\n");
+    platform::WriteToStandardOutput(kFatalPrompt);
+    platform::WaitForKeyWithoutConsole();
+    platform::WriteToStandardOutput("\r\n");
+  }
   return static_cast<int>(error.number);
 }
 
@@ -138,8 +173,9 @@ int Convert() {
     status = Report(error, parts);
     NoteFatalError(account, error);
   }
-  if (parts.console && parts.console->OutputIsConsole()) {
-    TellWhatTheRunDid(account);
+  TellWhatTheRunDid(account, parts.console && parts.console->OutputIsConsole());
+  if (parts.console) {
+    HoldWindowOpen(*parts.console);
   }
   return status;
 }

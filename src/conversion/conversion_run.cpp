@@ -3,6 +3,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "conversion/bitmap_loader.h"
 #include "fileio/dos_text.h"
@@ -56,8 +58,20 @@ void ConvertIcons(Screen& screen, OpenFileTable& files, ConversionTables& tables
     CaptureIcon(screen, tables, i);
     ShowProgress(screen);
   }
-  SaveMemoryImage(kBigFontFileName, kBigTableSegment, 0, kBigTableBytes, tables.bigIcons);
-  SaveMemoryImage(kSmallFontFileName, kSmallTableSegment, 0, kSmallTableBytes, tables.smallIcons);
+  // Both written before either is renamed, big first; the sweep of ended runs' temporary files
+  // takes its names from the icon search's listing.
+  const MemoryImage images[] = {
+      {kBigFontFileName, kBigTableSegment, 0, kBigTableBytes, tables.bigIcons},
+      {kSmallFontFileName, kSmallTableSegment, 0, kSmallTableBytes, tables.smallIcons}};
+  std::vector<std::string_view> listed;
+  listed.reserve(files.directory.entries.size());
+  for (const DosNameEntry& entry : files.directory.entries) {
+    listed.push_back(entry.hostName);
+  }
+  account.saving = true;
+  SaveMemoryImages(images, &listed);
+  account.saving = false;
+  account.fontsWritten = true;
 }
 
 }  // namespace

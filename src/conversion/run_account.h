@@ -24,7 +24,10 @@ enum class RunOutcome {
 struct RunAccount {
   std::vector<IconAccount> icons;  // in slot order, each noted before it is loaded
   RunOutcome outcome = RunOutcome::Unfinished;
-  std::string reportLine;  // for Fatal: the line the report showed
+  std::string_view errorText;  // for Fatal: the text of the error that ended the run
+  // How far the save had come: under way, or both font files written.
+  bool saving = false;
+  bool fontsWritten = false;
 };
 
 }  // namespace zarn

@@ -99,6 +99,18 @@ std::optional<std::vector<std::string>> ResolvedParts(std::string_view rest) {
   }
 }
 
+// "C:\SUB\A.BMP"
+std::string FullPathText(const DosPath& path) {
+  std::string text{path.drive, ':', '\\'};
+  for (std::size_t i = 0; i < path.parts.size(); ++i) {
+    if (i > 0) {
+      text += '\\';
+    }
+    text += path.parts[i];
+  }
+  return text;
+}
+
 }  // namespace
 
 DosPath MakeFullDosPath(std::string_view name) {
@@ -127,17 +139,6 @@ DosPath MakeFullDosPath(std::string_view name) {
   }
   path.kind = DosPathKind::File;
   return path;
-}
-
-std::string FullPathText(const DosPath& path) {
-  std::string text{path.drive, ':', '\\'};
-  for (std::size_t i = 0; i < path.parts.size(); ++i) {
-    if (i > 0) {
-      text += '\\';
-    }
-    text += path.parts[i];
-  }
-  return text;
 }
 
 std::string HostPathFor(const DosPath& path, const DosDirectory& directory) {

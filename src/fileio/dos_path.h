@@ -29,9 +29,6 @@ struct DosPath {
 
 DosPath MakeFullDosPath(std::string_view name);
 
-// "C:\SUB\A.BMP"
-std::string FullPathText(const DosPath& path);
-
 // The host path relative to the current directory. A name of the current directory that the
 // directory maps opens exactly that host file; any other opens as its DOS form.
 std::string HostPathFor(const DosPath& path, const DosDirectory& directory);

@@ -6,24 +6,41 @@
 
 namespace zarn {
 
+using Header = std::array<std::uint8_t, kMemoryImageHeaderBytes>;
+
 void SaveMemoryImage(std::string_view name, std::uint16_t segment, std::uint16_t offset,
                      std::uint16_t length, std::span<const std::uint8_t> data,
                      const CallSite& site) {
-  if (data.size() < length) {  // never read past the caller's data
-    Raise(ErrorNumber::IllegalFunctionCall, site);
+  const MemoryImage image{name, segment, offset, length, data};
+  SaveMemoryImages({&image, 1}, nullptr, site);
+}
+
+void SaveMemoryImages(std::span<const MemoryImage> images,
+                      const std::vector<std::string_view>* listedNames, const CallSite& site) {
+  std::vector<Header> headers;
+  std::vector<std::array<std::span<const std::uint8_t>, 2>> parts;
+  std::vector<platform::FileToSave> files;
+  headers.reserve(images.size());
+  parts.reserve(images.size());
+  for (const MemoryImage& image : images) {
+    if (image.data.size() < image.length) {  // never read past the caller's data
+      Raise(ErrorNumber::IllegalFunctionCall, site);
+    }
+    headers.push_back({
+        kMemoryImageMarker,
+        static_cast<std::uint8_t>(image.segment & 0xFF),
+        static_cast<std::uint8_t>(image.segment >> 8),
+        static_cast<std::uint8_t>(image.offset & 0xFF),
+        static_cast<std::uint8_t>(image.offset >> 8),
+        static_cast<std::uint8_t>(image.length & 0xFF),
+        static_cast<std::uint8_t>(image.length >> 8),
+    });
+    // The header and the data each go out in one write request, the data straight from the
+    // table.
+    parts.push_back({headers.back(), image.data.first(image.length)});
+    files.push_back({image.name, parts.back()});
   }
-  const std::array<std::uint8_t, kMemoryImageHeaderBytes> header = {
-      kMemoryImageMarker,
-      static_cast<std::uint8_t>(segment & 0xFF),
-      static_cast<std::uint8_t>(segment >> 8),
-      static_cast<std::uint8_t>(offset & 0xFF),
-      static_cast<std::uint8_t>(offset >> 8),
-      static_cast<std::uint8_t>(length & 0xFF),
-      static_cast<std::uint8_t>(length >> 8),
-  };
-  // The header and the data each go out in one write request, the data straight from the table.
-  const std::span<const std::uint8_t> parts[] = {header, data.first(length)};
-  platform::ReplaceFileAtomically(name, parts, site);
+  platform::ReplaceFilesAtomically(files, listedNames, site);
 }
 
 }  // namespace zarn

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "errors/error.h"
 
@@ -32,5 +33,19 @@ inline constexpr std::size_t kMemoryImageHeaderBytes = 7;
 void SaveMemoryImage(std::string_view name, std::uint16_t segment, std::uint16_t offset,
                      std::uint16_t length, std::span<const std::uint8_t> data,
                      const CallSite& site = CallSite::current());
+
+struct MemoryImage {
+  std::string_view name;
+  std::uint16_t segment;
+  std::uint16_t offset;
+  std::uint16_t length;
+  std::span<const std::uint8_t> data;
+};
+
+// Saves the images as one (platform::ReplaceFilesAtomically): nothing is replaced unless every
+// file could be written. listedNames is the directory's listing made earlier in the run.
+void SaveMemoryImages(std::span<const MemoryImage> images,
+                      const std::vector<std::string_view>* listedNames = nullptr,
+                      const CallSite& site = CallSite::current());
 
 }  // namespace zarn

@@ -13,30 +13,7 @@ constexpr std::size_t kOddRowBankOffset = 8192;
 constexpr std::size_t kBytesPerTextRowPerBank = 4 * kBytesPerPixelRow;  // 4 pixel rows a bank
 constexpr int kLastTextRegionRow = kScrollingTextRows;
 
-bool OnScreen(int x, int y) {
-  return x >= 0 && x < kScreenWidthPx && y >= 0 && y < kScreenHeightPx;
-}
-
-std::uint8_t BitOf(int x) {
-  return static_cast<std::uint8_t>(0x80u >> (x % 8));
-}
-
 }  // namespace
-
-bool PixelAt(const ScreenCanvas& canvas, int x, int y) {
-  if (!OnScreen(x, y)) {
-    return false;
-  }
-  return (canvas.image[RowOffsetBytes(y) + static_cast<std::size_t>(x / 8)] & BitOf(x)) != 0;
-}
-
-void SetPixel(ScreenCanvas& canvas, int x, int y, bool lit) {
-  if (!OnScreen(x, y)) {
-    return;
-  }
-  std::uint8_t& byte = canvas.image[RowOffsetBytes(y) + static_cast<std::size_t>(x / 8)];
-  byte = static_cast<std::uint8_t>(lit ? (byte | BitOf(x)) : (byte & ~BitOf(x)));
-}
 
 void SelectGraphicsMode(ScreenCanvas& canvas) {
   if (canvas.mode == CanvasMode::Graphics) {

@@ -8,10 +8,6 @@
 
 namespace zarn {
 
-// x and y in pixels; off the screen a pixel reads as unlit and a store is ignored.
-bool PixelAt(const ScreenCanvas& canvas, int x, int y);
-void SetPixel(ScreenCanvas& canvas, int x, int y, bool lit);
-
 // Replaces the whole cell at the cursor with the glyph of code; the cursor does not move.
 void DrawCharacter(ScreenCanvas& canvas, std::uint8_t code);
 

@@ -89,12 +89,16 @@ KeyText ReadKey(Screen& screen) {
 
 KeyText WaitForKey(Screen& screen) {
   screen.console.Show(screen.canvas, ShowMoment::BeforeKeyWait);
+  return WaitForConsoleKey(screen.console);
+}
+
+KeyText WaitForConsoleKey(ConsolePort& console) {
   for (;;) {
-    const KeyText key = ReadKey(screen);
+    const KeyText key = console.ReadKey();
     if (!key.empty() || key.endOfInput) {
       return key;
     }
-    screen.console.IdleUntilInput();
+    console.IdleUntilInput();
   }
 }
 

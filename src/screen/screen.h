@@ -31,6 +31,9 @@ KeyText ReadKey(Screen& screen);
 // key read, or the empty text marked endOfInput.
 KeyText WaitForKey(Screen& screen);
 
+// The same wait on the console alone, with nothing shown first (after the canvas is gone).
+KeyText WaitForConsoleKey(ConsolePort& console);
+
 // After an icon: the terminal may redraw (at most about thirty times a second).
 void ShowProgress(Screen& screen);
 

@@ -7,11 +7,13 @@
 #include <optional>
 #include <vector>
 
+#include "conversion/conversion_run.h"
 #include "conversion/icon_discovery.h"
 #include "fileio/dos_path.h"
 #include "fileio/dos_text.h"
 #include "fileio/printable_text.h"
 #include "fontfile/icon_tables.h"
+#include "platform/files/atomic_file.h"
 #include "platform/files/read_only_file.h"
 #include "zarnfont/font_input.h"
 #include "zarnfont/icon_warnings.h"
@@ -20,28 +22,6 @@ namespace zarn::zarnfont {
 
 namespace {
 
-// The head of the file, read once; the loader's reads are served from it. The loader's checks
-// read nothing beyond it.
-class HeadSource final : public BitmapByteSource {
- public:
-  explicit HeadSource(std::span<const std::uint8_t> head) : head_(head) {}
-
-  void ReadAt(std::int32_t position, std::span<std::uint8_t> target) override {
-    position_ = static_cast<std::size_t>(std::max(position, 1) - 1);
-    ReadNext(target);
-  }
-  void ReadNext(std::span<std::uint8_t> target) override {
-    for (std::uint8_t& byte : target) {
-      byte = position_ < head_.size() ? head_[position_] : 0;
-      ++position_;
-    }
-  }
-
- private:
-  std::span<const std::uint8_t> head_;
-  std::size_t position_ = 0;
-};
-
 std::string FatalText(ErrorNumber error) {
   return "fatal: " + std::string(ErrorText(error)) +
          " (the run ends here and no font file is written)";
@@ -49,8 +29,8 @@ std::string FatalText(ErrorNumber error) {
 
 // The converter's verdict on one icon: its open, then its loader's checks on the same bytes.
 IconReport JudgeIcon(const std::string& dosName, const std::string& hostName) {
-  IconReport report{dosName, hostName, {}, {}, std::nullopt, false};
-  const platform::FileHead head = platform::ReadFileHead(hostName, kIconHeadBytes);
+  IconReport report{dosName, hostName, {}, {}, std::nullopt, false, std::nullopt};
+  const platform::FileHead head = platform::ReadListedFileHead(hostName, kIconReadLimitBytes);
   switch (head.outcome) {
     case platform::FileHeadOutcome::NotRegular:
       report.fatal = ErrorNumber::PathFileAccessError;  // the converter's open refuses it
@@ -68,15 +48,17 @@ IconReport JudgeIcon(const std::string& dosName, const std::string& hostName) {
     case platform::FileHeadOutcome::Read:
       break;
   }
-  HeadSource source(head.bytes);
-  const BitmapVerdict verdict = JudgeBitmap(source);
+  LandedIcon landed = LandIcon(head.bytes, head.sizeBytes);
+  const BitmapVerdict& verdict = landed.verdict;
   if (verdict.refusal) {
     report.refused = true;
     report.verdict = "refused: " + std::string(RejectReasonLine(*verdict.refusal));
   } else {
     report.verdict = "converted";
   }
-  const IconFacts facts{hostName, head.bytes, head.sizeBytes, verdict};
+  report.pixels = landed.pixels;
+  const IconFacts facts{hostName, head.bytes, head.sizeBytes, verdict,
+                        report.pixels ? &*report.pixels : nullptr};
   for (std::string& warning : IconWarnings(facts)) {
     report.warnings.push_back(std::move(warning));
   }
@@ -85,8 +67,21 @@ IconReport JudgeIcon(const std::string& dosName, const std::string& hostName) {
 
 std::string IconLine(std::size_t slot, const IconReport& report) {
   char prefix[64];
-  std::snprintf(prefix, sizeof prefix, "%2zu  %-12s  ", slot, report.dosName.c_str());
+  std::snprintf(prefix, sizeof prefix, "%2zu  %-12s  ", slot,
+                PrintableText(report.dosName).c_str());
   return prefix + PrintableText(report.hostName) + ": " + report.verdict + "\n";
+}
+
+// The run's save looks at both font files before it writes either, with this same look: the
+// first refusal ends the run and neither file is written.
+std::optional<ErrorNumber> SaveVerdict(std::string& out) {
+  for (const char* name : {kBigFontFileName, kSmallFontFileName}) {
+    if (const std::optional<ErrorNumber> refusal = platform::ReplaceRefusal(name)) {
+      out += std::string(name) + ": " + FatalText(*refusal) + "\n";
+      return refusal;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -105,10 +100,12 @@ std::vector<IconReport> JudgeIcons(const IconNameList& names, std::int16_t count
       report.verdict = "not reached";
       report.fatal.reset();
       report.refused = false;
+      report.pixels.reset();
       reports.push_back(std::move(report));
       continue;
     }
     if (!report.fatal && i >= kIconSlots) {
+      report.pixels.reset();
       // Loaded like any other, then its capture finds no thirteenth slot.
       report.fatal = ErrorNumber::IllegalFunctionCall;
       report.verdict = FatalText(*report.fatal) + ", after " + report.verdict;
@@ -129,21 +126,30 @@ int RunCheck(const std::string& directoryName) {
   const std::int16_t count = CollectIconNames(*names, directory);
   SortIconNames(*names, count);
   if (count == 0) {
-    Say("no icons: bmpzarn would say \"I couldent find any Icons!\" and write no font file\n");
+    // Status 1 whether or not the line got out.
+    static_cast<void>(
+        Say("no icons: bmpzarn would say \"I couldent find any Icons!\" and write no font file\n"));
     return kExitProblem;
   }
 
   const std::vector<IconReport> reports = JudgeIcons(*names, count, directory);
   std::optional<ErrorNumber> fatal;
+  std::size_t fatalAt = reports.size();
   std::size_t refused = 0;
-  for (const IconReport& report : reports) {
-    fatal = fatal ? fatal : report.fatal;
-    refused += report.refused ? 1 : 0;
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    if (!fatal && reports[i].fatal) {
+      fatal = reports[i].fatal;
+      fatalAt = i;
+    }
+    refused += reports[i].refused ? 1 : 0;
   }
 
   std::string out;
   for (std::size_t i = 0; i < reports.size(); ++i) {
     out += IconLine(i + 1, reports[i]);
+  }
+  if (!fatal) {
+    fatal = SaveVerdict(out);
   }
   std::size_t warnings = 0;
   for (const IconReport& report : reports) {
@@ -152,7 +158,16 @@ int RunCheck(const std::string& directoryName) {
       ++warnings;
     }
   }
-  if (count > kIconSlots) {
+  std::vector<SlotFacts> slots;
+  for (const IconReport& report : reports) {
+    slots.push_back({report.dosName, report.hostName, report.pixels ? &*report.pixels : nullptr});
+  }
+  for (const std::string& warning : IconSetWarnings(slots)) {
+    out += "warning: " + warning + "\n";
+    ++warnings;
+  }
+  // Only where the thirteenth icon is what ends the run: an earlier end never reaches it.
+  if (count > kIconSlots && fatalAt == kIconSlots) {
     std::string text = "warning: more than twelve icons (" + std::to_string(count) +
                        "): " + PrintableText(reports[kIconSlots].hostName) +
                        " ends the run with \"" +
@@ -172,7 +187,9 @@ int RunCheck(const std::string& directoryName) {
            std::to_string(reports.size()) + " icons (" + std::to_string(refused) +
            " refused) and write ZarnBig.fnt and ZarnSmal.fnt\n";
   }
-  Say(out);
+  if (!Say(out)) {
+    return kExitProblem;
+  }
   if (fatal) {
     return static_cast<int>(*fatal);
   }

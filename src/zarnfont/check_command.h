@@ -8,6 +8,7 @@
 
 #include "conversion/icon_discovery.h"
 #include "errors/error.h"
+#include "zarnfont/landed_icon.h"
 
 namespace zarn::zarnfont {
 
@@ -18,6 +19,7 @@ struct IconReport {
   std::vector<std::string> warnings;
   std::optional<ErrorNumber> fatal;
   bool refused = false;
+  std::optional<SlotPixels> pixels;  // what lands in its slot, for a converted icon the run reaches
 };
 
 // The sorted names as bmpzarn's run meets them, in slot order, each file's head read

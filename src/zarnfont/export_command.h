@@ -1,4 +1,5 @@
-// zarnfont export --png: both tables in one labelled picture.
+// zarnfont export --png: both tables in one labelled picture, written as a new file (or with
+// force in the place of an existing one), never over one of the font files it reads.
 #pragma once
 
 #include <string>
@@ -7,6 +8,6 @@
 namespace zarn::zarnfont {
 
 int RunExport(const std::string& pngFile, const std::vector<std::string>& fontFiles, int scale,
-              bool screenAspect);
+              bool screenAspect, bool force);
 
 }  // namespace zarn::zarnfont

@@ -1,13 +1,19 @@
 #include "zarnfont/extract_command.h"
 
+#include <array>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "platform/files/atomic_file.h"
+#include "conversion/icon_discovery.h"
+#include "fileio/printable_text.h"
+#include "platform/files/directory.h"
+#include "platform/files/host_paths.h"
 #include "platform/files/read_only_file.h"
 #include "zarnfont/font_input.h"
 #include "zarnfont/icon_bmp.h"
+#include "zarnfont/output_file.h"
 
 namespace zarn::zarnfont {
 
@@ -19,24 +25,32 @@ std::string IconFileName(std::size_t slot) {
   return name;
 }
 
-std::string Beside(const std::string& path, const std::string& name) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? name : path.substr(0, slash + 1) + name;
-}
-
-std::string Inside(const std::string& directory, const std::string& name) {
-  if (directory.empty() || directory == ".") {
-    return name;
+// The default destination: a new directory beside the font, named after it.
+std::string DefaultDestination(const std::string& fontFile) {
+  std::string stem(platform::NamePartOf(fontFile));
+  const std::size_t dot = stem.rfind('.');
+  if (dot != std::string::npos && dot > 0) {
+    stem.resize(dot);
   }
-  return directory.back() == '/' ? directory + name : directory + "/" + name;
+  return platform::PathBeside(fontFile, stem + "-icons");
 }
 
-// Where bmpzarn over the extracted files would not give back the same two fonts.
+std::string HeaderNote(const std::string& name, const FontFile& font, std::uint16_t segment) {
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "'s header (segment %04X, offset %04X) is not the one bmpzarn writes (segment "
+                "%04X, offset 0000): the rebuilt file would differ there",
+                font.segment, font.offset, segment);
+  return name + text;
+}
+
+// Where bmpzarn over the extracted files would not give back the same two fonts. The names come
+// as they are shown.
 std::vector<std::string> RoundTripNotes(const std::string& fontFile, const FontFile& big,
                                         const FontFile* small, const std::string& smallName) {
   std::vector<std::string> notes;
   if (big.segment != kBigTableSegment || big.offset != 0) {
-    notes.push_back(fontFile + "'s header differs from the one bmpzarn writes");
+    notes.push_back(HeaderNote(fontFile, big, kBigTableSegment));
   }
   bool gap = false;
   for (std::size_t k = 0; k < big.slots.size(); ++k) {
@@ -58,6 +72,9 @@ std::vector<std::string> RoundTripNotes(const std::string& fontFile, const FontF
     notes.push_back("no small table to compare (" + smallName + "): the round trip is unchecked");
     return notes;
   }
+  if (small->segment != kSmallTableSegment || small->offset != 0) {
+    notes.push_back(HeaderNote(smallName, *small, kSmallTableSegment));
+  }
   for (std::size_t k = 0; k < big.slots.size(); ++k) {
     if (!SmallSlotIsOddRowsOf(big.slots[k], small->slots[k])) {
       notes.push_back("slot " + std::to_string(k + 1) + " of " + smallName +
@@ -68,9 +85,57 @@ std::vector<std::string> RoundTripNotes(const std::string& fontFile, const FontF
   return notes;
 }
 
+// Makes destination the current directory: a new one is made; one that is there already only
+// where a bmpzarn run in it would not convert the extracted icons together with other ones,
+// unless force.
+bool EnterDestination(const std::string& destination, const std::string& fontFile, bool force) {
+  const std::optional<platform::FileIdentity> fontDirectory =
+      platform::IdentityOf(platform::ParentDirectoryOf(fontFile));
+  bool made = false;
+  try {
+    made = platform::MakeDirectoryUnlessTaken(destination);
+  } catch (const ZarnError& error) {
+    Complain(destination, ErrorText(error.number));
+    return false;
+  }
+  if (const std::optional<ErrorNumber> error = platform::ChangeCurrentDirectory(destination)) {
+    Complain(destination, ErrorText(*error));
+    return false;
+  }
+  if (made || force) {
+    return true;
+  }
+  constexpr char kWayOut[] = " (--into a new directory, or --force)";
+  if (fontDirectory && platform::IdentityOf(".") == fontDirectory) {
+    Complain(destination, std::string("is the font file's own directory: a bmpzarn run there "
+                                      "would convert the extracted icons with the others") +
+                              kWayOut);
+    return false;
+  }
+  // The icons as bmpzarn's own search would find them there.
+  const auto names = std::make_unique<IconNameList>();
+  DosDirectory directory;
+  std::int16_t icons = 0;
+  try {
+    icons = CollectIconNames(*names, directory);
+  } catch (const ZarnError& error) {
+    Complain(destination, ErrorText(error.number));
+    return false;
+  }
+  if (icons > 0) {
+    Complain(destination, "holds " + std::to_string(icons) + (icons == 1 ? " icon" : " icons") +
+                              " already: a bmpzarn run there would convert the extracted ones "
+                              "with them" +
+                              kWayOut);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-int RunExtract(const std::string& fontFile, const std::string& intoDirectory, bool force) {
+int RunExtract(const std::string& fontFile, const std::optional<std::string>& intoDirectory,
+               bool force) {
   const std::unique_ptr<FontFile> big = LoadFontFile(fontFile);
   if (!big) {
     return kExitProblem;
@@ -79,7 +144,7 @@ int RunExtract(const std::string& fontFile, const std::string& intoDirectory, bo
     Complain(fontFile, "holds the small table; extract takes the big one (ZarnBig.fnt)");
     return kExitProblem;
   }
-  const std::string smallName = Beside(fontFile, "ZarnSmal.fnt");
+  const std::string smallName = platform::PathBeside(fontFile, "ZarnSmal.fnt");
   std::unique_ptr<FontFile> small;
   if (platform::NameExists(smallName)) {
     small = LoadFontFile(smallName);
@@ -94,48 +159,47 @@ int RunExtract(const std::string& fontFile, const std::string& intoDirectory, bo
       slots.push_back(k);
     }
   }
-  // Every name is checked before the first is written, so a refusal leaves nothing behind.
-  if (!force) {
+  std::string out;
+  if (slots.empty()) {
+    out += PrintableText(fontFile) + ": every slot is empty, nothing to extract\n";
+  } else {
+    const std::string destination = intoDirectory ? *intoDirectory : DefaultDestination(fontFile);
+    if (!EnterDestination(destination, fontFile, force)) {
+      return kExitProblem;
+    }
+    // Every name is checked before the first is written, so a refusal leaves nothing behind.
     bool clash = false;
     for (const std::size_t k : slots) {
-      const std::string path = Inside(intoDirectory, IconFileName(k));
-      if (platform::NameExists(path)) {
-        Complain(path, "exists already (--force replaces it)");
+      if (!force &&
+          ComplainIfTaken(IconFileName(k), platform::PathInside(destination, IconFileName(k)))) {
         clash = true;
       }
     }
     if (clash) {
       return kExitProblem;
     }
-  }
-  std::string out;
-  for (const std::size_t k : slots) {
-    const std::string path = Inside(intoDirectory, IconFileName(k));
-    const auto bytes = IconBmp(big->slots[k]);
-    const std::span<const std::uint8_t> parts[] = {bytes};
-    try {
-      if (force) {
-        platform::ReplaceFileAtomically(path, parts);
-      } else {
-        // Also where another program makes the name after the check above.
-        platform::WriteNewFileAtomically(path, parts);
-      }
-    } catch (const ZarnError& error) {
-      Say(out);
-      Complain(path, force || !platform::NameExists(path) ? std::string(ErrorText(error.number))
-                                                          : "exists already (--force replaces it)");
+    // All of them saved as one: written, then flushed together, then renamed in slot order.
+    std::vector<std::array<std::uint8_t, kIconBmpBytes>> bytes;
+    std::vector<OutputFile> files;
+    bytes.reserve(slots.size());
+    for (const std::size_t k : slots) {
+      bytes.push_back(IconBmp(big->slots[k]));
+      files.push_back(
+          {IconFileName(k), platform::PathInside(destination, IconFileName(k)), bytes.back()});
+    }
+    if (!WriteOutputFiles(files, force)) {
       return kExitProblem;
     }
-    out += "slot " + std::to_string(k + 1) + ": " + path + "\n";
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      out +=
+          "slot " + std::to_string(slots[i] + 1) + ": " + PrintableText(files[i].shownName) + "\n";
+    }
   }
-  if (slots.empty()) {
-    out += fontFile + ": every slot is empty, nothing to extract\n";
-  }
-  for (const std::string& note : RoundTripNotes(fontFile, *big, small.get(), smallName)) {
+  for (const std::string& note :
+       RoundTripNotes(PrintableText(fontFile), *big, small.get(), PrintableText(smallName))) {
     out += "note: " + note + "\n";
   }
-  Say(out);
-  return kExitOk;
+  return Say(out) ? kExitOk : kExitProblem;
 }
 
 }  // namespace zarn::zarnfont

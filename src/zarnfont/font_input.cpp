@@ -6,8 +6,25 @@
 
 namespace zarn::zarnfont {
 
-void Say(std::string_view text) {
-  platform::WriteAllOrGiveUp(1, text);
+namespace {
+
+constexpr int kOutput = 1;
+
+bool Delivered(const platform::WriteResult& result) {
+  if (result.outcome == platform::WriteOutcome::Refused) {
+    Complain("standard output: " + std::string(ErrorText(result.error)));
+  }
+  return result.outcome == platform::WriteOutcome::Written;
+}
+
+}  // namespace
+
+bool Say(std::string_view text) {
+  return Delivered(platform::WriteAll(kOutput, text));
+}
+
+int FinishOutput(int status) {
+  return Delivered(platform::FinishWriting(kOutput)) ? status : kExitProblem;
 }
 
 void Complain(std::string_view problem) {

@@ -17,7 +17,12 @@ inline constexpr int kExitBadUsage = 2;
 // The font files a command reads when it is given none.
 inline const std::vector<std::string> kDefaultFontFiles = {"ZarnBig.fnt", "ZarnSmal.fnt"};
 
-void Say(std::string_view text);          // standard output
+// Standard output. False when not every byte got there, after a complaint unless the reader
+// went away (as after "| head"): the command then stops with kExitProblem.
+[[nodiscard]] bool Say(std::string_view text);
+// The last check on standard output, once the command is done: its status, or kExitProblem
+// after a complaint where a failed write shows only now.
+int FinishOutput(int status);
 void Complain(std::string_view problem);  // "zarnfont: <problem>" on standard error
 void Complain(std::string_view name, std::string_view problem);  // "zarnfont: <name>: ..."
 

@@ -100,12 +100,21 @@ Sheet DrawSheet(const std::vector<SheetTable>& tables, SheetScale scale) {
   Sheet sheet{canvas.widthPx * scale.xPx, canvas.heightPx * scale.yPx, {}};
   sheet.gray.resize(static_cast<std::size_t>(sheet.widthPx) *
                     static_cast<std::size_t>(sheet.heightPx));
-  for (int y = 0; y < sheet.heightPx; ++y) {
+  // Each canvas row is widened once; its other scaled rows are copies of it.
+  const auto rowBytes = static_cast<std::size_t>(sheet.widthPx);
+  for (int y = 0; y < canvas.heightPx; ++y) {
     const std::uint8_t* from =
-        canvas.gray.data() + static_cast<std::size_t>(y / scale.yPx) * canvas.widthPx;
-    std::uint8_t* to = sheet.gray.data() + static_cast<std::size_t>(y) * sheet.widthPx;
-    for (int x = 0; x < sheet.widthPx; ++x) {
-      to[x] = from[x / scale.xPx];
+        canvas.gray.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas.widthPx);
+    std::uint8_t* to = sheet.gray.data() + static_cast<std::size_t>(y * scale.yPx) * rowBytes;
+    if (scale.xPx == 1) {
+      std::copy_n(from, rowBytes, to);
+    } else {
+      for (int x = 0; x < canvas.widthPx; ++x) {
+        std::fill_n(to + static_cast<std::size_t>(x * scale.xPx), scale.xPx, from[x]);
+      }
+    }
+    for (int copy = 1; copy < scale.yPx; ++copy) {
+      std::copy_n(to, rowBytes, to + static_cast<std::size_t>(copy) * rowBytes);
     }
   }
   return sheet;

@@ -1,7 +1,11 @@
 #include "zarnfont/icon_warnings.h"
 
 #include <algorithm>
-#include <string_view>
+#include <cctype>
+#include <map>
+#include <optional>
+
+#include "fileio/printable_text.h"
 
 namespace zarn::zarnfont {
 
@@ -9,6 +13,7 @@ namespace {
 
 constexpr std::int16_t kIconWidthPx = 64;
 constexpr std::int16_t kIconHeightRows = 72;
+constexpr std::size_t kScreenLineBytes = 80;
 
 std::uint32_t Field(std::span<const std::uint8_t> head, std::size_t offset, std::size_t bytes) {
   std::uint32_t value = 0;
@@ -25,14 +30,39 @@ bool StartsWith(std::span<const std::uint8_t> head, std::string_view prefix) {
                     [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
 
+// A name as the shell takes it back: quoted unless every byte is plain.
+std::string ShellWord(std::string_view name) {
+  const std::string shown = PrintableText(name);
+  const bool plain = !shown.empty() && std::all_of(shown.begin(), shown.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '_' || c == '-' ||
+           c == '/' || c == '+';
+  });
+  if (plain && shown.front() != '-') {
+    return shown;
+  }
+  std::string quoted = "'";
+  for (const char c : shown) {
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return quoted + "'";
+}
+
+// The fix that ends every warning about how a picture is encoded. prepare never writes over its
+// input, so the mended file goes to a directory of its own.
+std::string MendWith(std::string_view hostName, std::string_view options = "",
+                     std::string_view lead = "mend it with") {
+  return "; " + std::string(lead) + ": zarnfont prepare " + std::string(options) +
+         "--into mended " + ShellWord(hostName);
+}
+
 // The well-known info-header sizes other than 40.
-const char* InfoHeaderKind(std::uint32_t size) {
+std::string InfoHeaderKind(std::uint32_t size) {
   switch (size) {
     case 12:
       return "a 12-byte (OS/2 1.x) info header";
     case 16:
     case 64:
-      return "an OS/2 2.x info header";
+      return "a " + std::to_string(size) + "-byte (OS/2 2.x) info header";
     case 52:
       return "a 52-byte (version 2) info header";
     case 56:
@@ -42,8 +72,13 @@ const char* InfoHeaderKind(std::uint32_t size) {
     case 124:
       return "a 124-byte (version 5) info header";
     default:
-      return nullptr;
+      return "an info header of " + std::to_string(size) + " bytes";
   }
+}
+
+// Bits per pixel as the header of that size places them: after 16-bit sizes in the oldest one.
+std::uint32_t BitsPerPixel(std::span<const std::uint8_t> head, std::uint32_t infoSize) {
+  return Field(head, infoSize == 12 ? 24 : 28, 2);
 }
 
 std::string NotAPicture(const IconFacts& icon) {
@@ -60,9 +95,31 @@ std::string NotAPicture(const IconFacts& icon) {
                      : StartsWith(head, "\xFF\xD8\xFF") ? "a JPEG picture"
                                                         : nullptr;
   if (kind != nullptr) {
-    return std::string("not a BMP file but ") + kind + ": save it as a two-colour BMP";
+    return std::string("not a BMP file but ") + kind + ", which bmpzarn refuses" +
+           MendWith(icon.hostName);
   }
   return "not a picture at all: it does not start with \"BM\"";
+}
+
+// The refusal of a BMP for its header or its colours, and what else would refuse it.
+std::string RefusedBmp(const IconFacts& icon) {
+  const std::uint32_t infoSize = Field(icon.head, 14, 4);
+  const bool headerRefused = *icon.verdict.refusal == RejectReason::NotWindowsBmp;
+  const std::uint32_t bits = BitsPerPixel(icon.head, headerRefused ? infoSize : 40);
+  const std::string depth = std::to_string(bits) + " bits a pixel";
+  if (!headerRefused) {
+    return "a BMP of " + depth + ": bmpzarn takes only two-colour pictures of one bit a pixel" +
+           MendWith(icon.hostName);
+  }
+  const std::string header = InfoHeaderKind(infoSize);
+  if (bits > 1) {
+    return "a BMP with " + header + " and " + depth +
+           ": bmpzarn refuses any header but the 40-byte one, and with that header it would "
+           "still refuse more than one bit a pixel" +
+           MendWith(icon.hostName);
+  }
+  return "a two-colour BMP, but with " + header +
+         ", which bmpzarn refuses: it reads only the 40-byte header" + MendWith(icon.hostName);
 }
 
 // Luminance of a palette entry (blue, green, red, reserved), in thousandths.
@@ -71,12 +128,28 @@ unsigned Luminance(std::span<const std::uint8_t> head, std::size_t offset) {
          299 * Field(head, offset + 2, 1);
 }
 
-std::string SizeWarning(std::int16_t widthPx, std::int16_t height) {
+// What the padded columns or rows show: their pixels in the slot when known.
+std::string PaddedPart(const char* what, int first, std::size_t lit) {
+  const std::string part = std::string(what) + " " + std::to_string(first) + " to " +
+                           std::to_string(std::string_view(what) == "columns" ? 63 : 71);
+  if (lit == 0) {
+    return "padded: " + part + " stay unlit";
+  }
+  return part + " lie outside the picture, yet " + std::to_string(lit) +
+         " of their pixels land lit (bmpzarn copies every bit of the bytes it takes)";
+}
+
+std::string SizeWarning(const IconFacts& icon) {
+  const std::int16_t widthPx = icon.verdict.widthPx;
+  const std::int16_t height = icon.verdict.height;
   std::string text =
       "the size is " + std::to_string(widthPx) + " x " + std::to_string(height) + ", not 64 x 72: ";
   if (height == 0) {
-    return text + "no row is taken, the icon lands as a blank slot";
+    return text + "no row is taken, the icon lands as a blank slot" + MendWith(icon.hostName);
   }
+  const auto lit = [&](std::size_t column, std::size_t row) {
+    return icon.pixels == nullptr ? 0 : LitPixels(*icon.pixels, column, row);
+  };
   std::vector<std::string> parts;
   const std::size_t takenRowBytes = RowBytesFor(widthPx);
   const std::size_t fileRowBytes =
@@ -85,20 +158,57 @@ std::string SizeWarning(std::int16_t widthPx, std::int16_t height) {
     parts.push_back("bmpzarn takes rows of " + std::to_string(takenRowBytes) +
                     " bytes where the file's rows are " + std::to_string(fileRowBytes) +
                     " bytes, so the picture lands sheared");
+  } else if (takenRowBytes > kScreenLineBytes) {
+    parts.push_back(
+        "its rows are wider than the screen's 80 bytes: the bytes past the 80th run "
+        "on into the rows two below, over their left part");
   } else if (widthPx > kIconWidthPx) {
     parts.push_back("cut: only its left 64 columns land");
   } else if (widthPx < kIconWidthPx) {
-    parts.push_back("padded: columns " + std::to_string(widthPx) + " to 63 stay unlit");
+    parts.push_back(PaddedPart("columns", widthPx, lit(static_cast<std::size_t>(widthPx), 0)));
   }
   if (height > kIconHeightRows) {
     parts.push_back("cut: only its top 72 rows land");
   } else if (height < kIconHeightRows) {
-    parts.push_back("padded: rows " + std::to_string(height) + " to 71 stay unlit");
+    parts.push_back(PaddedPart("rows", height, lit(0, static_cast<std::size_t>(height))));
   }
   for (std::size_t i = 0; i < parts.size(); ++i) {
     text += (i == 0 ? "" : "; ") + parts[i];
   }
-  return text;
+  return text + MendWith(icon.hostName);
+}
+
+// Which parts of the picture the converter lights, as a viewer shows the file.
+enum class LitParts : std::uint8_t { Light, Dark, Unknown };
+
+LitParts PartsLit(std::span<const std::uint8_t> head) {
+  const unsigned unset = Luminance(head, 54);
+  const unsigned set = Luminance(head, 58);
+  return set > unset ? LitParts::Light : set < unset ? LitParts::Dark : LitParts::Unknown;
+}
+
+// More than half of the slot lit: most likely the ground, not the ink.
+std::optional<std::string> MostlyLit(const IconFacts& icon) {
+  if (icon.pixels == nullptr) {
+    return std::nullopt;
+  }
+  const std::size_t lit = LitPixels(*icon.pixels, 0, 0);
+  if (2 * lit <= kSlotPixels) {
+    return std::nullopt;
+  }
+  const std::string share =
+      "more than half of the icon will be lit (" + std::to_string(lit) + " of 4608 pixels): ";
+  switch (PartsLit(icon.head)) {
+    case LitParts::Light:
+      return share + "the light parts of your picture will be lit: the icon will show inverted" +
+             MendWith(icon.hostName);
+    case LitParts::Dark:
+      return share + "the dark parts of your picture will be lit: the icon will show inverted" +
+             MendWith(icon.hostName, "--lit light ");
+    case LitParts::Unknown:
+      return share + "the icon will show mostly lit" + MendWith(icon.hostName);
+  }
+  return std::nullopt;
 }
 
 std::vector<std::string> TakenFileWarnings(const IconFacts& icon) {
@@ -107,39 +217,172 @@ std::vector<std::string> TakenFileWarnings(const IconFacts& icon) {
   const std::int16_t widthPx = icon.verdict.widthPx;
   const std::int16_t height = icon.verdict.height;
   const auto bitsPerPixel = static_cast<std::int16_t>(Field(head, 28, 2));
-  if (bitsPerPixel == 1 && Luminance(head, 54) > Luminance(head, 58)) {
+  if (std::optional<std::string> mostlyLit = MostlyLit(icon)) {
+    warnings.push_back(std::move(*mostlyLit));
+  } else if (bitsPerPixel == 1 && PartsLit(head) == LitParts::Dark) {
     warnings.push_back(
-        "the palette draws index 0 lighter than index 1, so the icon will be stored in "
-        "negative (bmpzarn lights every set bit, whatever the palette says)");
-  } else if (bitsPerPixel < 1) {
+        "the dark parts of your picture will be lit and its light parts unlit, the reverse of "
+        "what a picture viewer shows: bmpzarn lights every set bit, and this file's palette "
+        "draws the set bits dark" +
+        MendWith(icon.hostName, "--lit light ", "to light the light parts instead"));
+  }
+  if (bitsPerPixel < 1) {
     warnings.push_back("the bits per pixel field reads " + std::to_string(bitsPerPixel) +
-                       ": bmpzarn takes the rows as one bit a pixel all the same");
+                       ": bmpzarn takes the rows as one bit a pixel all the same" +
+                       MendWith(icon.hostName));
   }
   if (height < 0) {
     warnings.push_back(
         "the height is negative (" + std::to_string(height) + ": rows stored top-down): " +
         (height == INT16_MIN ? std::string("bmpzarn reads 32768 rows and keeps the last 200")
-                             : std::string("no row is taken, the icon lands as a blank slot")));
+                             : std::string("no row is taken, the icon lands as a blank slot")) +
+        MendWith(icon.hostName));
   } else if (widthPx != kIconWidthPx || height != kIconHeightRows) {
-    warnings.push_back(SizeWarning(widthPx, height));
+    warnings.push_back(SizeWarning(icon));
   }
   const std::uint32_t dataOffset = Field(head, 10, 4);
   if (dataOffset != kPixelRowsOffset) {
-    warnings.push_back("the pixel data starts at byte " + std::to_string(dataOffset) +
-                       ", not 62: bmpzarn takes the rows from byte 62, which are not the "
-                       "picture's rows");
+    warnings.push_back("the file header puts the pixel rows at byte " + std::to_string(dataOffset) +
+                       ", but bmpzarn takes them from byte 62 whatever the header says: the "
+                       "picture lands shifted" +
+                       MendWith(icon.hostName));
   }
   const std::uint32_t compression = Field(head, 30, 4);
   if (compression != 0) {
     warnings.push_back("compression is set (" + std::to_string(compression) +
                        "): bmpzarn copies the bytes as they are, so the rows it takes are not "
-                       "the picture's rows");
+                       "the picture's rows" +
+                       MendWith(icon.hostName));
   }
   if (height > 0) {
     const std::uint64_t needed =
         kPixelRowsOffset + std::uint64_t{RowBytesFor(widthPx)} * static_cast<std::uint64_t>(height);
     if (icon.sizeBytes < needed) {
       warnings.push_back("the file ends inside its pixel rows: the missing rows land unlit");
+    }
+  }
+  return warnings;
+}
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return upper;
+}
+
+// ICONnn.BMP, as extract names the slots it saves.
+bool NamedLikeExtract(std::string_view dosName) {
+  return dosName.size() == 10 && dosName.starts_with("ICON") && dosName.ends_with(".BMP") &&
+         std::isdigit(static_cast<unsigned char>(dosName[4])) != 0 &&
+         std::isdigit(static_cast<unsigned char>(dosName[5])) != 0;
+}
+
+std::optional<std::string> ExtractOutputAmongIcons(std::span<const SlotFacts> slots) {
+  std::vector<std::string> extracted;
+  for (const SlotFacts& slot : slots) {
+    if (NamedLikeExtract(slot.dosName)) {
+      extracted.push_back(PrintableText(slot.hostName));
+    }
+  }
+  if (extracted.empty() || extracted.size() == slots.size()) {
+    return std::nullopt;
+  }
+  std::string names = extracted.front();
+  if (extracted.size() > 1) {
+    names += (extracted.size() > 2 ? " .. " : " and ") + extracted.back();
+  }
+  return names + (extracted.size() > 1 ? " are" : " is") +
+         " named like zarnfont extract's output, beside " +
+         std::to_string(slots.size() - extracted.size()) +
+         (slots.size() - extracted.size() > 1 ? " other icons" : " other icon") +
+         ": bmpzarn converts them all, each in a slot of its own, so the other "
+         "icons move to other slots (and past twelve the run ends); move the extracted files "
+         "to a directory of their own";
+}
+
+// A name split at its last run of digits, when the converter sorts it by that name itself
+// (a shortened DOS name sorts by its ~N instead).
+struct NumberedName {
+  std::string stem;  // prefix and suffix, upper case, the digits left out
+  std::string digits;
+};
+
+std::optional<NumberedName> SplitNumber(std::string_view dosName, std::string_view hostName) {
+  if (Upper(hostName) != dosName) {
+    return std::nullopt;
+  }
+  const std::size_t end = dosName.find_last_of("0123456789");
+  if (end == std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::size_t start = end;
+  while (start > 0 && std::isdigit(static_cast<unsigned char>(dosName[start - 1])) != 0) {
+    --start;
+  }
+  return NumberedName{
+      std::string(dosName.substr(0, start)) + "#" + std::string(dosName.substr(end + 1)),
+      std::string(dosName.substr(start, end + 1 - start))};
+}
+
+// icon1 .. icon12 land 1, 10, 11, 12, 2, ..: the names sort as text, not as numbers.
+std::vector<std::string> NumbersSortedAsText(std::span<const SlotFacts> slots) {
+  struct Member {
+    std::string_view hostName;
+    std::string digits;
+    unsigned long value;
+  };
+  std::map<std::string, std::vector<Member>> groups;
+  for (const SlotFacts& slot : slots) {
+    if (std::optional<NumberedName> name = SplitNumber(slot.dosName, slot.hostName);
+        name && name->digits.size() < 10) {
+      groups[name->stem].push_back({slot.hostName, name->digits, std::stoul(name->digits)});
+    }
+  }
+  std::vector<std::string> warnings;
+  for (const auto& [stem, members] : groups) {
+    if (std::is_sorted(members.begin(), members.end(),
+                       [](const Member& a, const Member& b) { return a.value < b.value; })) {
+      continue;
+    }
+    const auto [low, high] =
+        std::minmax_element(members.begin(), members.end(),
+                            [](const Member& a, const Member& b) { return a.value < b.value; });
+    std::string order;
+    for (const Member& member : members) {
+      order += (order.empty() ? "" : ", ") + member.digits;
+    }
+    const std::string highDigits = std::to_string(high->value);
+    std::string lowDigits = std::to_string(low->value);
+    lowDigits.insert(0, highDigits.size() - std::min(highDigits.size(), lowDigits.size()), '0');
+    warnings.push_back(PrintableText(low->hostName) + " to " + PrintableText(high->hostName) +
+                       " sort as text, not as numbers: they land in the order " + order +
+                       "; number them " + lowDigits + " to " + highDigits);
+  }
+  return warnings;
+}
+
+std::vector<std::string> SamePictures(std::span<const SlotFacts> slots) {
+  std::vector<std::string> warnings;
+  std::vector<bool> told(slots.size(), false);
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    const SlotPixels* pixels = slots[i].pixels;
+    if (told[i] || pixels == nullptr || LitPixels(*pixels, 0, 0) == 0) {
+      continue;  // a blank slot has warnings of its own
+    }
+    std::string names = PrintableText(slots[i].hostName);
+    std::string numbers = std::to_string(i + 1);
+    for (std::size_t j = i + 1; j < slots.size(); ++j) {
+      if (slots[j].pixels != nullptr && *slots[j].pixels == *pixels) {
+        told[j] = true;
+        names += " and " + PrintableText(slots[j].hostName);
+        numbers += " and " + std::to_string(j + 1);
+      }
+    }
+    if (numbers.size() > std::to_string(i + 1).size()) {
+      warnings.push_back(names + " land the same picture in slots " + numbers +
+                         ": the font shows it more than once; keep one of them");
     }
   }
   return warnings;
@@ -154,16 +397,21 @@ std::vector<std::string> IconWarnings(const IconFacts& icon) {
   if (!StartsWith(icon.head, "BM")) {
     return {NotAPicture(icon)};
   }
-  if (*icon.verdict.refusal == RejectReason::NotWindowsBmp) {
-    const std::uint32_t infoSize = Field(icon.head, 14, 4);
-    if (const char* kind = InfoHeaderKind(infoSize)) {
-      return {
-          std::string("a good BMP, but with ") + kind +
-          ", which bmpzarn refuses: save it with the 40-byte (Windows 3) header, for example with "
-          "ImageMagick's convert in.bmp BMP3:out.bmp"};
-    }
+  return {RefusedBmp(icon)};  // its header or its colours: a "BM" file passes the signature
+}
+
+std::vector<std::string> IconSetWarnings(std::span<const SlotFacts> slots) {
+  std::vector<std::string> warnings;
+  if (std::optional<std::string> extracted = ExtractOutputAmongIcons(slots)) {
+    warnings.push_back(std::move(*extracted));
   }
-  return {};
+  for (std::string& warning : NumbersSortedAsText(slots)) {
+    warnings.push_back(std::move(warning));
+  }
+  for (std::string& warning : SamePictures(slots)) {
+    warnings.push_back(std::move(warning));
+  }
+  return warnings;
 }
 
 }  // namespace zarn::zarnfont

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "fileio/printable_text.h"
 #include "zarnfont/font_input.h"
 
 namespace zarn::zarnfont {
@@ -39,21 +40,22 @@ std::string SlotLine(const FontFile& font, std::size_t k, const FontFile* big) {
   return line + "\n";
 }
 
-}  // namespace
-
+// The report of one font file; big, when given, is the big table to compare a small one with.
 std::string DescribeFontFile(const std::string& name, const FontFile& font, const FontFile* big) {
-  char header[160];
+  char header[128];
   std::snprintf(header, sizeof header,
-                "%s: the %s table (64 x %u icons)\n"
+                ": the %s table (64 x %u icons)\n"
                 "  marker %02X, segment %04X, offset %04X, length %u\n",
-                name.c_str(), TableNameOf(font.table), ExpectedHeightOf(font.table), font.marker,
-                font.segment, font.offset, font.length);
-  std::string text = header;
+                TableNameOf(font.table), ExpectedHeightOf(font.table), font.marker, font.segment,
+                font.offset, font.length);
+  std::string text = PrintableText(name) + header;
   for (std::size_t k = 0; k < font.slots.size(); ++k) {
     text += SlotLine(font, k, big);
   }
   return text;
 }
+
+}  // namespace
 
 int RunInfo(const std::vector<std::string>& files) {
   std::vector<std::unique_ptr<FontFile>> fonts;
@@ -70,7 +72,9 @@ int RunInfo(const std::vector<std::string>& files) {
       status = kExitProblem;
       continue;
     }
-    Say(DescribeFontFile(files[i], *fonts[i], big));
+    if (!Say(DescribeFontFile(files[i], *fonts[i], big))) {
+      return kExitProblem;
+    }
   }
   return status;
 }

@@ -1,6 +1,7 @@
 #include "zarnfont/png_file.h"
 
 #include <png.h>
+#include <zlib.h>
 
 namespace zarn::zarnfont {
 
@@ -13,9 +14,18 @@ void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
 
 void NoFlush(png_structp) {}
 
+// libpng's own messages would reach standard error beside zarnfont's one line: a failure goes
+// back to WritePng's setjmp without a word, and a warning is dropped.
+[[noreturn]] void FailQuietly(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+
+void IgnoreWarning(png_structp, png_const_charp) {}
+
 // No C++ object is made in this frame: libpng leaves it by longjmp when it fails.
 bool WritePng(const Sheet& sheet, png_bytep* rows, std::vector<std::uint8_t>* out) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, FailQuietly, IgnoreWarning);
   if (png == nullptr) {
     return false;
   }
@@ -25,6 +35,12 @@ bool WritePng(const Sheet& sheet, png_bytep* rows, std::vector<std::uint8_t>* ou
     return false;
   }
   png_set_write_fn(png, out, AppendToVector, NoFlush);
+  // The sheet is a few grey levels in runs, each icon row repeated scale times: the Up filter
+  // turns a repeated row into zeros and run-length matching finds the rest, at a fraction of
+  // the cost of the default filter search and full deflate.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  png_set_compression_strategy(png, Z_RLE);
+  png_set_compression_mem_level(png, 4);
   png_set_IHDR(png, info, static_cast<png_uint_32>(sheet.widthPx),
                static_cast<png_uint_32>(sheet.heightPx), 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "fileio/printable_text.h"
 #include "platform/terminal/terminal_facts.h"
+#include "text/braille.h"
 #include "zarnfont/font_input.h"
 
 namespace zarn::zarnfont {
@@ -13,14 +15,10 @@ namespace {
 constexpr int kOutput = 1;
 constexpr int kDefaultColumns = 80;
 constexpr int kSlotGapColumns = 2;
-constexpr std::size_t kDotColumns = 2;
-constexpr std::size_t kDotRows = 4;
-// Dot (column, row) of a braille cell as its bit in U+2800 + bits.
-constexpr std::uint8_t kDotBits[kDotRows][kDotColumns] = {
-    {0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
 
-std::string SlotTitle(const std::string& name, std::size_t k, const SlotBlock& block) {
-  std::string title = name + " slot " + std::to_string(k + 1) + ": ";
+// shownName: the file's name as PrintableText gives it.
+std::string SlotTitle(const std::string& shownName, std::size_t k, const SlotBlock& block) {
+  std::string title = shownName + " slot " + std::to_string(k + 1) + ": ";
   if (block.kind == SlotKind::Empty) {
     return title + "empty";
   }
@@ -32,23 +30,16 @@ bool Lit(const SlotBlock& block, std::size_t x, std::size_t y) {
          PixelLit(block, x, y);
 }
 
-void AppendBraille(std::string& out, std::uint8_t bits) {
-  const unsigned code = 0x2800u + bits;  // three UTF-8 bytes
-  out += static_cast<char>(0xE0 | (code >> 12));
-  out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-  out += static_cast<char>(0x80 | (code & 0x3F));
-}
-
 // Line `line` (counted in braille rows) of a slot drawn widthCells wide; an empty slot and the
 // rows below a short block are blank.
 void AppendBrailleLine(std::string& out, const SlotBlock& block, std::size_t line,
                        std::size_t widthCells) {
   for (std::size_t cell = 0; cell < widthCells; ++cell) {
     std::uint8_t bits = 0;
-    for (std::size_t r = 0; r < kDotRows; ++r) {
-      for (std::size_t c = 0; c < kDotColumns; ++c) {
-        if (Lit(block, cell * kDotColumns + c, line * kDotRows + r)) {
-          bits |= kDotBits[r][c];
+    for (std::size_t r = 0; r < kBrailleDotRows; ++r) {
+      for (std::size_t c = 0; c < kBrailleDotColumns; ++c) {
+        if (Lit(block, cell * kBrailleDotColumns + c, line * kBrailleDotRows + r)) {
+          bits |= kBrailleDotBit[r][c];
         }
       }
     }
@@ -58,13 +49,13 @@ void AppendBrailleLine(std::string& out, const SlotBlock& block, std::size_t lin
 
 std::size_t CellsWide(const SlotBlock& block) {
   const std::size_t width = block.kind == SlotKind::Empty ? kIconBlockWidthPx : block.widthPx;
-  return std::max<std::size_t>(1, (width + kDotColumns - 1) / kDotColumns);
+  return std::max<std::size_t>(1, (width + kBrailleDotColumns - 1) / kBrailleDotColumns);
 }
 
 std::size_t LinesHigh(const SlotBlock& block, FontTableKind table) {
   const std::size_t height =
       block.kind == SlotKind::Empty ? ExpectedHeightOf(table) : block.heightRows;
-  return (height + kDotRows - 1) / kDotRows;
+  return (height + kBrailleDotRows - 1) / kBrailleDotRows;
 }
 
 std::string SlotLabel(std::size_t k, const SlotBlock& block) {
@@ -82,13 +73,13 @@ std::size_t ColumnsOf(std::size_t k, const SlotBlock& block) {
   return std::max(CellsWide(block), SlotLabel(k, block).size());
 }
 
-}  // namespace
-
+// "<name> slot <k>: <w> x <h>" (or ": empty"), then every pixel row in full.
 std::string SlotsAsText(const std::string& name, const FontFile& font) {
+  const std::string shownName = PrintableText(name);
   std::string out;
   for (std::size_t k = 0; k < font.slots.size(); ++k) {
     const SlotBlock& block = font.slots[k];
-    out += SlotTitle(name, k, block) + "\n";
+    out += SlotTitle(shownName, k, block) + "\n";
     if (block.kind == SlotKind::Empty) {
       continue;
     }
@@ -102,8 +93,9 @@ std::string SlotsAsText(const std::string& name, const FontFile& font) {
   return out;
 }
 
+// Each 2 x 4 pixels one braille character, as many slots a row as fit in columns.
 std::string SlotsAsBraille(const std::string& name, const FontFile& font, int columns) {
-  std::string out = name + ": the " + TableNameOf(font.table) + " table\n";
+  std::string out = PrintableText(name) + ": the " + TableNameOf(font.table) + " table\n";
   const std::size_t limit = static_cast<std::size_t>(std::max(columns, 1));
   std::size_t k = 0;
   while (k < font.slots.size()) {
@@ -148,6 +140,8 @@ std::string SlotsAsBraille(const std::string& name, const FontFile& font, int co
   return out;
 }
 
+}  // namespace
+
 int RunShow(const std::vector<std::string>& files) {
   const bool terminal = platform::IsTerminal(kOutput) &&
                         platform::SymbolsForLocale() == platform::CellSymbolSet::Braille;
@@ -159,7 +153,9 @@ int RunShow(const std::vector<std::string>& files) {
       status = kExitProblem;
       continue;
     }
-    Say(terminal ? SlotsAsBraille(name, *font, columns) : SlotsAsText(name, *font));
+    if (!Say(terminal ? SlotsAsBraille(name, *font, columns) : SlotsAsText(name, *font))) {
+      return kExitProblem;
+    }
   }
   return status;
 }

@@ -32,6 +32,10 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputAndConvertNothing) {
   const auto help = RunBmpzarn(dir.path(), WithArguments({"--help"}));
   EXPECT_EQ(help.exitStatus, 0);
   EXPECT_EQ(help.standardOutput.rfind("Usage: bmpzarn", 0), 0u) << help.standardOutput;
+  // A user who reads only this learns of the companion.
+  EXPECT_NE(help.standardOutput.find("\nzarnfont check shows what a run would do"),
+            std::string::npos)
+      << help.standardOutput;
   EXPECT_EQ(help.standardError, "");
   const auto version = RunBmpzarn(dir.path(), WithArguments({"--version"}));
   EXPECT_EQ(version.exitStatus, 0);

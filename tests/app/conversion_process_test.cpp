@@ -61,9 +61,47 @@ TEST(ConversionProcess, EmptyDirectoryRingsSaysSoAndCreatesNothing) {
   TempDir dir;
   const ProcessResult result = RunBmpzarn(dir.path());
   EXPECT_EQ(result.standardOutput, "\x07I couldent find any Icons!\r\n--Done--\r\n");
-  EXPECT_EQ(result.standardError, "");
+  EXPECT_EQ(result.standardError, "I couldent find any Icons!  No *.bmp file in " +
+                                      fs::canonical(dir.path()).string() + "; nothing written.\n");
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(Entries(dir).empty());
+}
+
+// Into pipes the screen is not seen: the account goes to standard error, unbroken, and
+// standard output keeps the run's own bytes. Standard error closed, or refusing every write,
+// changes nothing else.
+TEST(ConversionProcess, TheAccountGoesToStandardErrorAndNothingElseDependsOnIt) {
+  TempDir dir;
+  testing::WriteFile(dir / "a.bmp", {'t', 'e', 'x', 't'});
+  PutIcon(dir, "folder-closed.bmp", DistinctPicture(4));
+  const ProcessResult result = RunBmpzarn(dir.path());
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.standardOutput, std::string(kRefusedNotWindowsBmp) + "--Done--\r\n");
+  EXPECT_EQ(result.standardError,
+            "slot  1  A.BMP         a.bmp  refused: I can only process Window BMP style "
+            "pictures.\n"
+            "slot  2  FOLDER~1.BMP  folder-closed.bmp\n"
+            "--Done--  ZarnBig.fnt and ZarnSmal.fnt written in " +
+                fs::canonical(dir.path()).string() + "\n");
+  const auto big = testing::ReadFile(dir / "ZarnBig.fnt");
+  const auto small = testing::ReadFile(dir / "ZarnSmal.fnt");
+
+  ProcessOptions closed;
+  closed.standardErrorClosed = true;
+  ProcessOptions full;
+  full.standardErrorPath = "/dev/full";
+  for (const ProcessOptions& options : {closed, full}) {
+    fs::remove(dir / "ZarnBig.fnt");
+    fs::remove(dir / "ZarnSmal.fnt");
+    const ProcessResult again = RunBmpzarn(dir.path(), options);
+    EXPECT_EQ(again.exitStatus, 0);
+    EXPECT_EQ(again.standardOutput, result.standardOutput);
+    EXPECT_EQ(again.standardError, "");
+    EXPECT_EQ(testing::ReadFile(dir / "ZarnBig.fnt"), big);
+    EXPECT_EQ(testing::ReadFile(dir / "ZarnSmal.fnt"), small);
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"ZarnBig.fnt", "ZarnSmal.fnt", "a.bmp",
+                                                      "folder-closed.bmp"}));
+  }
 }
 
 TEST(ConversionProcess, DirectoriesAndDanglingLinksAreNoIcons) {

@@ -84,18 +84,17 @@ TEST_F(SmallTmpfs, DiskFullWhileTheBigFontIsWrittenKeepsBothEarlierFiles) {
   EXPECT_EQ(TemporaryFilesIn(disk()), std::vector<std::string>{});
 }
 
-TEST_F(SmallTmpfs, DiskFullWhileTheSmallFontIsWrittenKeepsTheEarlierSmallFile) {
+// Both files are written before either is renamed: the pair stays the earlier pair.
+TEST_F(SmallTmpfs, DiskFullWhileTheSmallFontIsWrittenKeepsBothEarlierFiles) {
   PutIcon("A.BMP", 1);
+  testing::WriteFile(disk() / "ZarnBig.fnt", kEarlierBig);
   testing::WriteFile(disk() / "ZarnSmal.fnt", kEarlierSmall);
   LeaveFreeBlocks(2);  // room for the big file and not one byte more
 
   const testing::ProcessResult run = testing::RunBmpzarn(disk());
   EXPECT_EQ(run.exitStatus, kDiskFull) << run.standardOutput << run.standardError;
   EXPECT_TRUE(HasReportLine(run.standardOutput, "Disk full")) << run.standardOutput;
-  const std::vector<testing::IconPicture> slots = {testing::DistinctPicture(1)};
-  EXPECT_EQ(testing::FontDifference(testing::ReadFile(disk() / "ZarnBig.fnt"),
-                                    testing::ExpectedBigFont(slots), 580),
-            "");
+  EXPECT_EQ(testing::ReadFile(disk() / "ZarnBig.fnt"), kEarlierBig);
   EXPECT_EQ(testing::ReadFile(disk() / "ZarnSmal.fnt"), kEarlierSmall);
   EXPECT_EQ(TemporaryFilesIn(disk()), std::vector<std::string>{});
 }

@@ -21,6 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempDir;
 
+constexpr std::string_view kPrompt = "Hit any key to return to system";
+
 enum class Console { Pipes, Terminal };
 enum class Outcome { NormalRun, OutOfMemory, NotStarted };
 
@@ -82,7 +84,13 @@ LimitedRun RunUnderLimit(Console console, int resource, rlim_t value) {
     }
     run.Send("k");
   }
-  return Judge(run.exitStatus(), run.terminalBytes(), "", dir.path());
+  LimitedRun judged = Judge(run.exitStatus(), run.terminalBytes(), "", dir.path());
+  // Both sides are the terminal: every report, with a screen or without, asks for a key.
+  if (judged.outcome == Outcome::OutOfMemory &&
+      run.terminalBytes().find(kPrompt) == std::string::npos) {
+    judged.failure = "no prompt after the report\nshown: " + run.terminalBytes();
+  }
+  return judged;
 }
 
 // From a limit the run fits in, down in small steps until the program no longer starts: every
@@ -123,6 +131,43 @@ TEST(TightLimits, AddressSpaceAtATerminalOnlyEverEndsNormallyOrOutOfMemory) {
     GTEST_SKIP() << "the sanitizer's shadow memory cannot live under an address space limit";
   }
   SweepAddressSpace(Console::Terminal);
+}
+
+// Memory so short that the report comes before any console or canvas exists: at a terminal it
+// still asks for a key and waits for it, and hands the terminal back as it was.
+TEST(TightLimits, OutOfMemoryBeforeTheCanvasStillPromptsAndWaitsAtATerminal) {
+  if (testing::kAddressSanitizer) {
+    GTEST_SKIP() << "the sanitizer's shadow memory cannot live under an address space limit";
+  }
+  bool seen = false;
+  for (rlim_t kib = 2048; kib <= 8192 && !seen; kib += 64) {
+    TempDir dir;
+    testing::WriteFile(dir / "A.BMP", testing::BuildIconBmp(testing::DistinctPicture(1)));
+    testing::PtyOptions options;
+    options.limits.emplace_back(RLIMIT_AS, kib * 1024);
+    testing::PtyRun run(dir.path(), options);
+    const auto loaderFailed = [&] {
+      return run.terminalBytes().find("error while loading shared libraries") != std::string::npos;
+    };
+    if (!run.WaitUntil([&] {
+          return testing::ShowsReportLine(run.terminalBytes(), "Out of memory") ||
+                 run.screen().alternateScreen() || loaderFailed();
+        }) ||
+        run.screen().alternateScreen() || loaderFailed()) {
+      run.Send("k");
+      run.WaitForExit();
+      continue;  // the loader failed, or the canvas came: not the case here
+    }
+    seen = true;
+    SCOPED_TRACE("ulimit -v " + std::to_string(kib));
+    EXPECT_TRUE(run.WaitForText(kPrompt)) << run.terminalBytes();
+    EXPECT_FALSE(run.WaitForExit(std::chrono::milliseconds(400)));
+    run.Send("k");
+    ASSERT_TRUE(run.WaitForExit());
+    EXPECT_EQ(run.exitStatus(), 7);
+    EXPECT_TRUE(testing::SameTerminalSettings(run.settingsBefore(), run.SettingsNow()));
+  }
+  EXPECT_TRUE(seen) << "no limit made the run fail before its canvas";
 }
 
 TEST(TightLimits, SmallStackOnlyEverEndsNormallyOrOutOfMemory) {

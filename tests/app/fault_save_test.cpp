@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "support/bmp_builder.h"
 #include "support/font_expectation.h"
 #include "support/process.h"
+#include "support/report_line.h"
 #include "support/strace.h"
 #include "support/test_volume.h"
 
@@ -209,16 +211,62 @@ TEST_P(SaveOnVolume, SignalDuringTheFlushLeavesNoTemporaryFile) {
   }
 }
 
+// SIGKILL while the first flush is held up: where the filesystem has unnamed files (O_TMPFILE)
+// nothing is left at all, not even for a next run to remove (which takes only its own user's
+// files); elsewhere the next run removes what is left.
+TEST_P(SaveOnVolume, SigkillDuringTheFlushLeavesNothingWhereFilesMayBeUnnamed) {
+  const std::string strace = StraceProgram();
+  if (strace.empty()) {
+    GTEST_SKIP() << "strace is missing (Debian package strace)";
+  }
+  PutEarlierFiles();
+  const ProcessOptions setup = UnderStrace(strace, "fsync", "delay_enter=500000");
+  BmpzarnChild child(dir(), setup);
+  const auto deadline = steady_clock::now() + std::chrono::seconds(10);
+  while (!IsFlushing(child.pid()) && steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(2));
+  }
+  ASSERT_TRUE(IsFlushing(child.pid())) << "the run never reached the flush of its first save";
+  kill(child.pid(), SIGKILL);
+  EXPECT_EQ(child.Finish(), 128 + SIGKILL);
+  const bool unnamed = GetParam().kind == testing::VolumeKind::TemporaryDirectory ||
+                       GetParam().kind == testing::VolumeKind::Tmpfs;
+  EXPECT_EQ(TemporaryFilesIn(dir()).empty(), unnamed);
+  EXPECT_EQ(testing::ReadFile(dir() / "ZarnBig.fnt"), kEarlierBig);
+  EXPECT_EQ(testing::ReadFile(dir() / "ZarnSmal.fnt"), kEarlierSmall);
+  ASSERT_EQ(testing::RunBmpzarn(dir()).exitStatus, 0);
+  EXPECT_EQ(TemporaryFilesIn(dir()), std::vector<std::string>{});
+}
+
 // Another run's temporary file is kept while that run goes on (it holds the lock); one whose run
-// has ended is removed; names that only look alike are nobody's temporary files.
+// has ended is removed. Only files provably a save's are taken: of the name form, no larger than
+// the font, this user's. Others' hidden backups, and names that only look alike, are kept.
 TEST_P(SaveOnVolume, RemovesOnlyTheTemporaryFilesOfEndedRuns) {
   const std::vector<std::uint8_t> content(100, 0x5A);
-  const char* const live = ".ZarnBig.fnt.LiveRn";
-  const char* const ended[] = {".ZarnBig.fnt.Ended1", ".ZarnSmal.fnt.Ended2"};
-  const char* const alike[] = {".ZarnBig.fnt.toolong7", ".ZarnBig.fnt.ab-def", ".Other.fnt.Ended3"};
-  for (const char* name : {live, ended[0], ended[1], alike[0], alike[1], alike[2]}) {
+  const char* const live = ".bmpzarn~ZarnBig.fnt~LiveRn.tmp";
+  const char* const ended[] = {".bmpzarn~ZarnBig.fnt~Ended1.tmp",
+                               ".bmpzarn~ZarnSmal.fnt~Ended2.tmp"};
+  const char* const kept[] = {".ZarnBig.fnt.backup",
+                              ".ZarnSmal.fnt.orig01",
+                              ".ZarnBig.fnt.ZdyJOY",
+                              ".ZarnBig.fnt.Ended1",
+                              ".bmpzarn~ZarnBig.fnt~toolong7.tmp",
+                              ".bmpzarn~ZarnBig.fnt~ab-def.tmp",
+                              ".bmpzarn~Other.fnt~Ended3.tmp",
+                              ".bmpzarn~ZarnBig.fnt~Ended4"};
+  for (const char* name : {live, ended[0], ended[1]}) {
     testing::WriteFile(dir() / name, content);
   }
+  for (const char* name : kept) {
+    testing::WriteFile(dir() / name, content);
+  }
+  const char* const larger = ".bmpzarn~ZarnBig.fnt~Large1.tmp";
+  testing::WriteFile(dir() / larger, std::vector<std::uint8_t>(6968, 0x5A));
+  // Another user's file of the form, where the filesystem has owners and this test may give one.
+  const char* const others = ".bmpzarn~ZarnSmal.fnt~Nobody.tmp";
+  testing::WriteFile(dir() / others, content);
+  const bool othersOwned = chown((dir() / others).c_str(), 65534, 65534) == 0;
+  chmod((dir() / others).c_str(), 0400);
   const int held = open((dir() / live).c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
@@ -231,13 +279,51 @@ TEST_P(SaveOnVolume, RemovesOnlyTheTemporaryFilesOfEndedRuns) {
   for (const char* name : ended) {
     EXPECT_FALSE(fs::exists(dir() / name)) << name;
   }
-  for (const char* name : alike) {
+  for (const char* name : kept) {
     EXPECT_TRUE(fs::exists(dir() / name)) << name;
   }
+  EXPECT_TRUE(fs::exists(dir() / larger));
+  EXPECT_EQ(fs::exists(dir() / others), othersOwned);
 }
 
 INSTANTIATE_TEST_SUITE_P(Filesystems, SaveOnVolume, ::testing::ValuesIn(testing::kVolumes),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// rsync copies into the folder through a hidden file named ".ZarnBig.fnt.XXXXXX" while runs go on:
+// no run takes it for its own, and the copy arrives.
+TEST(SaveBesideACopyInFlight, LeavesRsyncsFileAlone) {
+  if (access("/usr/bin/rsync", X_OK) != 0) {
+    GTEST_SKIP() << "rsync is missing (Debian package rsync)";
+  }
+  testing::TempDir dir;
+  testing::TempDir source;
+  testing::WriteFile(dir / "A.BMP", testing::BuildIconBmp(testing::DistinctPicture(5)));
+  std::vector<std::uint8_t> copied(96 * 1024);
+  for (std::size_t i = 0; i < copied.size(); ++i) {
+    copied[i] = static_cast<std::uint8_t>(i * 13);
+  }
+  testing::WriteFile(source / "ZarnBig.fnt", copied);
+  ProcessOptions copy;
+  copy.program = "/usr/bin/rsync";
+  copy.arguments = {"--bwlimit=48", (source / "ZarnBig.fnt").string(), dir.path().string() + "/"};
+  copy.timeout = std::chrono::seconds(30);
+  BmpzarnChild rsync(source.path(), copy);
+  int runs = 0;
+  while (kill(rsync.pid(), 0) == 0 && runs < 400) {
+    const std::vector<std::string> temporaries = TemporaryFilesIn(dir.path());
+    ASSERT_EQ(testing::RunBmpzarn(dir.path()).exitStatus, 0);
+    ++runs;
+    if (std::ranges::any_of(
+            temporaries,
+            [](const std::string& name) { return name.starts_with(".ZarnBig.fnt."); }) &&
+        runs > 20) {
+      break;  // runs went on beside its file long enough
+    }
+  }
+  EXPECT_EQ(rsync.Finish(), 0) << rsync.output() << rsync.errors();
+  EXPECT_EQ(testing::ReadFile(dir / "ZarnBig.fnt"), copied);
+  std::printf("%d runs beside the copy in flight\n", runs);
+}
 
 // The earlier file is seen, then gone at the access check (another run's rename in flight on a
 // FUSE volume, or a removal): the save goes on as for a new file. strace makes the check see
@@ -258,6 +344,38 @@ TEST(SaveOfAVanishingFile, GoesOnAsIfThereWereNoEarlierFile) {
                                     testing::ExpectedBigFont(slots), 580),
             "");
   EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
+}
+
+// The renames fail (strace makes them): at the first, both earlier files stay; at the second,
+// the one window left, the big file is the new one and the small the earlier. Either is
+// reported as the failure table says, and no temporary file is left.
+TEST(SaveOfThePair, ARenameThatFailsLeavesThePairOrOnlyTheBigFileNew) {
+  const std::string strace = StraceProgram();
+  if (strace.empty()) {
+    GTEST_SKIP() << "strace is missing (Debian package strace)";
+  }
+  const std::vector<testing::IconPicture> slots = {testing::DistinctPicture(6)};
+  for (const int failing : {1, 2}) {
+    SCOPED_TRACE(failing);
+    testing::TempDir dir;
+    testing::WriteFile(dir / "A.BMP", testing::BuildIconBmp(slots.front()));
+    testing::WriteFile(dir / "ZarnBig.fnt", kEarlierBig);
+    testing::WriteFile(dir / "ZarnSmal.fnt", kEarlierSmall);
+    const ProcessOptions setup = UnderStrace(strace, "rename,renameat,renameat2",
+                                             "error=EIO:when=" + std::to_string(failing));
+    BmpzarnChild child(dir.path(), setup);
+    EXPECT_EQ(child.Finish(), 57) << child.output() << child.errors();
+    EXPECT_TRUE(testing::HasReportLine(child.output(), "Device I/O error")) << child.output();
+    if (failing == 1) {
+      EXPECT_EQ(testing::ReadFile(dir / "ZarnBig.fnt"), kEarlierBig);
+    } else {
+      EXPECT_EQ(testing::FontDifference(testing::ReadFile(dir / "ZarnBig.fnt"),
+                                        testing::ExpectedBigFont(slots), 580),
+                "");
+    }
+    EXPECT_EQ(testing::ReadFile(dir / "ZarnSmal.fnt"), kEarlierSmall);
+    EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
+  }
 }
 
 // Removes name in parent and everything below it, one directory descriptor at a time, as no

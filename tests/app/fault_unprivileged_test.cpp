@@ -82,6 +82,9 @@ TEST(UnprivilegedUser, RefusedAccessEndsTheRunAndReplacesNothing) {
     const fs::path program = base / "bmpzarn";
     fs::copy_file(BMPZARN_PATH, program);
     ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    const fs::path companion = base / "zarnfont";
+    fs::copy_file(ZARNFONT_PATH, companion);
+    ASSERT_EQ(chmod(companion.c_str(), 0755), 0);
     const fs::path dir = base / "icons";
     fs::create_directory(dir);
     const fs::path icon = dir / "A.BMP";
@@ -114,9 +117,18 @@ TEST(UnprivilegedUser, RefusedAccessEndsTheRunAndReplacesNothing) {
     }
 
     ProcessOptions setup;
-    setup.program = program.string();
     setup.userId = nobody->uid;
     setup.groupId = nobody->gid;
+    // zarnfont check, asked first, predicts the run's end where the save is what refuses.
+    if (c.setting != Setting::UnlistableDirectory && c.setting != Setting::UnreadableIcon) {
+      ProcessOptions check = setup;
+      check.program = companion.string();
+      check.arguments = {"check"};
+      const testing::ProcessResult predicted = testing::RunBmpzarn(dir, check);
+      EXPECT_EQ(predicted.exitStatus, kPathFileAccessError)
+          << predicted.standardOutput << predicted.standardError;
+    }
+    setup.program = program.string();
     BmpzarnChild child(dir, setup);
     const int status = child.Finish();
     if (status == testing::kChildCannotEnterDirectory) {

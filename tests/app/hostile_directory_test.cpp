@@ -23,6 +23,7 @@
 #include "support/process.h"
 #include "support/report_line.h"
 #include "support/temp_dir.h"
+#include "support/tmpfs.h"
 
 namespace zarn {
 namespace {
@@ -177,6 +178,79 @@ TEST(HostileDirectory, SomethingOtherThanAFileWhereAFontFileBelongsIsRefused) {
   }
 }
 
+// A font file the save may not replace ends the run before either file is replaced, whichever of
+// the two it is; zarnfont check, asked first, predicts that end.
+TEST(HostileDirectory, ARefusedFontFileLeavesBothEarlierFilesAndCheckPredictsIt) {
+  enum class Kind { ReadOnly, LinkOutside, Directory, Fifo };
+  struct Case {
+    const char* what;
+    const char* font;
+    Kind kind;
+  };
+  const Case cases[] = {
+      {"read-only ZarnSmal.fnt", "ZarnSmal.fnt", Kind::ReadOnly},
+      {"ZarnSmal.fnt a link to a file outside", "ZarnSmal.fnt", Kind::LinkOutside},
+      {"read-only ZarnBig.fnt", "ZarnBig.fnt", Kind::ReadOnly},
+      {"ZarnBig.fnt a directory", "ZarnBig.fnt", Kind::Directory},
+      {"ZarnSmal.fnt a FIFO", "ZarnSmal.fnt", Kind::Fifo},
+  };
+  const std::vector<std::uint8_t> earlierBig(6967, 0x11);
+  const std::vector<std::uint8_t> earlierSmall(3511, 0x22);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir base;
+    const fs::path dir = base / "icons";
+    fs::create_directory(dir);
+    testing::WriteFile(base / "victim", earlierSmall);
+    testing::WriteFile(dir / "A.BMP", testing::BuildIconBmp(testing::DistinctPicture(4)));
+    testing::WriteFile(dir / "ZarnBig.fnt", earlierBig);
+    testing::WriteFile(dir / "ZarnSmal.fnt", earlierSmall);
+    const fs::path font = dir / c.font;
+    switch (c.kind) {
+      case Kind::ReadOnly:
+        ASSERT_EQ(chmod(font.c_str(), 0444), 0);
+        break;
+      case Kind::LinkOutside:
+        fs::remove(font);
+        fs::create_symlink("../victim", font);
+        break;
+      case Kind::Directory:
+        fs::remove(font);
+        fs::create_directory(font);
+        break;
+      case Kind::Fifo:
+        fs::remove(font);
+        ASSERT_EQ(mkfifo(font.c_str(), 0644), 0);
+        break;
+    }
+    testing::ProcessOptions check;
+    check.program = ZARNFONT_PATH;
+    check.arguments = {"check"};
+    const testing::ProcessResult predicted = testing::RunBmpzarn(dir, check);
+    EXPECT_EQ(predicted.exitStatus, 75) << predicted.standardOutput << predicted.standardError;
+    EXPECT_NE(
+        predicted.standardOutput.find(std::string(c.font) + ": fatal: Path/File access error"),
+        std::string::npos)
+        << predicted.standardOutput;
+    EXPECT_NE(predicted.standardOutput.find("bmpzarn would end with \"Path/File access error\" "
+                                            "(exit status 75) and write no font file\n"),
+              std::string::npos)
+        << predicted.standardOutput;
+
+    const testing::ProcessResult run = testing::RunBmpzarn(dir);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 75) << run.standardOutput << run.standardError;
+    for (const auto& [name, earlier] :
+         {std::pair{"ZarnBig.fnt", earlierBig}, std::pair{"ZarnSmal.fnt", earlierSmall}}) {
+      if (fs::is_regular_file(fs::symlink_status(dir / name))) {
+        EXPECT_EQ(testing::ReadFile(dir / name), earlier) << name;
+      }
+    }
+    EXPECT_EQ(testing::ReadFile(base / "victim"), earlierSmall);
+    EXPECT_EQ(testing::TemporaryFilesIn(dir), std::vector<std::string>{});
+  }
+}
+
 // A regular file whose reads wait for data (the kernel log: size 0, a read waits for the next
 // message) never blocks the run: the icon is what the file gives at once, and is refused.
 TEST(HostileDirectory, IconThatWaitsForDataIsReadAsWhatItGivesAtOnce) {
@@ -198,6 +272,51 @@ TEST(HostileDirectory, IconThatWaitsForDataIsReadAsWhatItGivesAtOnce) {
       << run.standardOutput;
   EXPECT_TRUE(fs::is_regular_file(dir / "ZarnBig.fnt"));
   EXPECT_TRUE(fs::is_regular_file(dir / "ZarnSmal.fnt"));
+}
+
+// A regular file that cannot be read at an offset (the trace pipe: pread fails with ESPIPE, as
+// on some FUSE files) is read forward: here it gives nothing at once, so the converter refuses
+// it as an empty file and goes on, as zarnfont check says it would.
+TEST(HostileDirectory, IconWithoutPositionsIsReadForwardAndCheckAgrees) {
+  TempDir dir;
+  std::string pipe = "/sys/kernel/tracing/trace_pipe";
+  const testing::Tmpfs tracing(dir / "tracing", "", "tracefs");
+  if (tracing.mounted()) {
+    pipe = (tracing.path() / "trace_pipe").string();
+  }
+  const int probe = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (probe < 0) {
+    GTEST_SKIP() << "no trace pipe to read here: tracefs mount: " << tracing.failure();
+  }
+  std::uint8_t byte = 0;
+  const bool espipe = pread(probe, &byte, 1, 0) < 0 && errno == ESPIPE;
+  close(probe);
+  if (!espipe) {
+    GTEST_SKIP() << pipe << " does not refuse a positioned read here";
+  }
+  const fs::path icons = dir / "icons";
+  fs::create_directory(icons);
+  fs::create_symlink(pipe, icons / "TRACE.BMP");
+  testing::WriteFile(icons / "Z.BMP", testing::BuildIconBmp(testing::DistinctPicture(3)));
+  const testing::ProcessResult run = testing::RunBmpzarn(icons);
+  EXPECT_EQ(run.exitStatus, 0) << run.standardOutput << run.standardError;
+  EXPECT_EQ(run.standardOutput,
+            "\x07I have a problem -- I could not load the file because...\r\n"
+            "I can only process Window BMP style pictures.\r\n--Done--\r\n");
+  EXPECT_TRUE(fs::is_regular_file(icons / "ZarnBig.fnt"));
+  EXPECT_TRUE(fs::is_regular_file(icons / "ZarnSmal.fnt"));
+
+  testing::ProcessOptions check;
+  check.program = ZARNFONT_PATH;
+  check.arguments = {"check"};
+  const testing::ProcessResult checked = testing::RunBmpzarn(icons, check);
+  const std::size_t line = checked.standardOutput.find("TRACE.BMP");
+  ASSERT_NE(line, std::string::npos) << checked.standardOutput;
+  const std::string verdict =
+      checked.standardOutput.substr(line, checked.standardOutput.find('\n', line) - line);
+  const std::string reason = "refused: I can only process Window BMP style pictures.";
+  EXPECT_NE(verdict.find(reason), std::string::npos) << verdict;
+  EXPECT_NE(run.standardError.find("TRACE.BMP  " + reason), std::string::npos) << run.standardError;
 }
 
 }  // namespace

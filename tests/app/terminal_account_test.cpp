@@ -53,8 +53,8 @@ TEST(TerminalAccount, NoIconsSaysSoAndWhere) {
 }
 
 // With input from /dev/null there is no key wait: the report is drawn and at once handed back,
-// so only the account shows it.
-TEST(TerminalAccount, FatalErrorWithInputAtItsEndLeavesTheReportLine) {
+// so only the account says how the run ended.
+TEST(TerminalAccount, FatalErrorWithInputAtItsEndSaysHowTheRunEnded) {
   TempDir dir;
   WriteNumberedIcons(dir, 13);
   PtyOptions options;
@@ -63,9 +63,7 @@ TEST(TerminalAccount, FatalErrorWithInputAtItsEndLeavesTheReportLine) {
   ASSERT_TRUE(run.WaitForExit());
   EXPECT_EQ(run.exitStatus(), 5);
   std::vector<std::string> account = NumberedIconLines(1, 13);
-  const std::string report = run.screen().Row(2 + 13);
-  EXPECT_TRUE(IsReportLine(report, "Illegal function call")) << report;
-  account.push_back(report);
+  account.emplace_back(kEndedAtThirteenthIcon);
   ExpectTerminalHandedBack(run, account);
 }
 

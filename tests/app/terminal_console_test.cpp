@@ -13,6 +13,7 @@
 
 #include "app/terminal_expectations.h"
 #include "support/bmp_builder.h"
+#include "support/process.h"
 #include "support/pty_harness.h"
 #include "support/report_line.h"
 #include "support/temp_dir.h"
@@ -106,14 +107,13 @@ TEST(TerminalConsole, ThirteenthIconShowsTheReportAndEndsOnlyAfterAKey) {
   // The icon's pixels show as pixels, not as text.
   EXPECT_NE(run.terminalBytes().find("\xe2\xa0"), std::string::npos);
   EXPECT_FALSE(run.WaitForExit(kStillWaiting));
-  const std::string report = ReportLineShown(run);
 
   run.Send(" ");
   ASSERT_TRUE(run.WaitForExit());
   EXPECT_EQ(run.exitStatus(), 5);
-  // Afterwards: the twelve slots, the icon that found none, and the report line as shown.
+  // Afterwards: the twelve slots, the icon that found none, and how the run ended.
   std::vector<std::string> account = NumberedIconLines(1, 13);
-  account.push_back(report);
+  account.emplace_back(kEndedAtThirteenthIcon);
   ExpectTerminalHandedBack(run, account);
   EXPECT_EQ(NamesIn(dir.path()).size(), 13u);  // no font file, no temporary file
 }
@@ -133,9 +133,10 @@ TEST(TerminalConsole, ReportWithInputFromAPipeShowsNoPrompt) {
   EXPECT_TRUE(ShowsReportLine(run.terminalBytes(), "Path/File access error"))
       << run.terminalBytes();
   EXPECT_EQ(run.terminalBytes().find(std::string(kPrompt)), std::string::npos);
-  const std::string report = run.screen().Row(3);
-  EXPECT_TRUE(IsReportLine(report, "Path/File access error")) << report;
-  ExpectTerminalHandedBack(run, {SlotLine(1, "ICON.BMP", "icon.bmp"), report});
+  ExpectTerminalHandedBack(run, {SlotLine(1, "ICON.BMP", "icon.bmp"),
+                                 "the run ended with Path/File access error while saving "
+                                 "ZarnBig.fnt and ZarnSmal.fnt; no font file was written, the "
+                                 "earlier ones are unchanged"});
 }
 
 // Keys typed before the report's prompt are dropped: only a key pressed after it ends the wait.
@@ -151,7 +152,6 @@ TEST(TerminalConsole, KeysTypedBeforeTheReportDoNotEndItsWait) {
   run.Send("ab");  // "a" ends the refusal's wait; "b" is still waiting when the report comes
   ASSERT_TRUE(run.WaitForText(kPrompt));
   EXPECT_FALSE(run.WaitForExit(kStillWaiting));
-  const std::string report = ReportLineShown(run);
   run.Send(" ");
   ASSERT_TRUE(run.WaitForExit());
   EXPECT_EQ(run.exitStatus(), 5);
@@ -159,7 +159,7 @@ TEST(TerminalConsole, KeysTypedBeforeTheReportDoNotEndItsWait) {
   for (const std::string& line : NumberedIconLines(2, 12)) {
     account.push_back(line);
   }
-  account.push_back(report);
+  account.emplace_back(kEndedAtThirteenthIcon);
   ExpectTerminalHandedBack(run, account);
 }
 
@@ -240,7 +240,9 @@ TEST(TerminalConsole, OutputToAPipeWritesExactLinesAndStillWaitsForTheKey) {
   ASSERT_TRUE(run.WaitForExit());
   EXPECT_EQ(run.exitStatus(), 0);
   EXPECT_EQ(run.pipedOutput(), refusal + "--Done--\r\n");
-  EXPECT_EQ(run.terminalBytes(), "BEFORE THE RUN\r\n");  // nothing drawn at the terminal
+  // Nothing drawn at the terminal: only the account, on standard error.
+  ExpectTerminalHandedBack(run,
+                           {SlotLine(1, "A.BMP", "a.bmp", kNotWindowsBmp), DoneLine(dir.path())});
   EXPECT_TRUE(SameTerminalSettings(run.settingsBefore(), run.SettingsNow()));
 }
 
@@ -323,6 +325,35 @@ TEST(TerminalConsole, CtrlSAndCtrlQEachEndOneWait) {
 
 // A terminal that cannot address its cursor gets exactly the bytes a pipe gets (the terminal
 // only turns each LF into CR LF), and no account; keys still come from the terminal.
+// The slots of a refused file take what the screen showed: the start of the two message lines
+// where the screen is drawn, nothing where the run's output is plain lines. The same icons give
+// different font files at a terminal and piped.
+TEST(TerminalConsole, ARefusedFilesSlotHoldsTheMessageOnlyWhereTheScreenIsDrawn) {
+  const auto bigSlotOne = [](PtyOptions options) {
+    TempDir dir;
+    WriteRefusedBmp(dir / "a.bmp");
+    options.input = PtySide::Pipe;
+    options.inputBytes = "x";  // the refusal's key
+    PtyRun run(dir.path(), options);
+    EXPECT_TRUE(run.WaitForExit());
+    EXPECT_EQ(run.exitStatus(), 0);
+    const std::vector<std::uint8_t> font = ReadFile(dir / "ZarnBig.fnt");
+    EXPECT_EQ(font.size(), 6967u);
+    // After the header and the block's width and height: the 576 pixel bytes of slot 1.
+    return std::vector<std::uint8_t>(font.begin() + 11, font.begin() + 11 + 576);
+  };
+  const auto litBytes = [](const std::vector<std::uint8_t>& pixels) {
+    return std::count_if(pixels.begin(), pixels.end(), [](std::uint8_t b) { return b != 0; });
+  };
+  EXPECT_GT(litBytes(bigSlotOne(PtyOptions{})), 0);
+  PtyOptions dumb;
+  dumb.term = "dumb";
+  EXPECT_EQ(litBytes(bigSlotOne(dumb)), 0);
+  PtyOptions piped;
+  piped.output = PtySide::Pipe;
+  EXPECT_EQ(litBytes(bigSlotOne(piped)), 0);
+}
+
 TEST(TerminalConsole, TerminalWithoutCursorAddressingGetsThePipedBytes) {
   TempDir types;
   const bool compiled = CompileTerminalType(
@@ -343,15 +374,27 @@ TEST(TerminalConsole, TerminalWithoutCursorAddressingGetsThePipedBytes) {
     EXPECT_TRUE(SameTerminalSettings(run.settingsBefore(), run.SettingsNow()));
     return std::pair{run.pipedOutput(), run.terminalBytes()};
   };
-  TempDir pipedDir;
+  // One directory for every run, so that each account names the same place.
+  TempDir dir;
   PtyOptions piped;
   piped.output = PtySide::Pipe;
-  const std::string pipeBytes = runIn(pipedDir, piped).first;
+  const auto [pipeBytes, pipedTerminal] = runIn(dir, piped);
   ASSERT_NE(pipeBytes.find("--Done--"), std::string::npos);
-  std::string expected = "BEFORE THE RUN\r\n";
+  // Standard output keeps the run's own bytes; the account comes on standard error, here the
+  // terminal, broken to its width.
+  const std::string before = "BEFORE THE RUN\r\n";
+  const std::string account =
+      "slot  1  A.BMP         a.bmp  refused: I can only process Window BMP "
+      "style\r\n    pictures.\r\nslot  2  ICON.BMP      icon.bmp\r\n";
+  ASSERT_EQ(pipedTerminal.substr(0, before.size() + account.size()), before + account);
+  EXPECT_EQ(pipedTerminal.substr(before.size() + account.size()),
+            "--Done--  ZarnBig.fnt and ZarnSmal.fnt written in " +
+                std::filesystem::canonical(dir.path()).string() + "\r\n");
+  std::string expected = before;
   for (const char c : pipeBytes) {
     expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
   }
+  expected += pipedTerminal.substr(before.size());
 
   std::vector<std::pair<std::string, PtyOptions>> cases;
   cases.emplace_back("dumb", PtyOptions{});
@@ -365,9 +408,24 @@ TEST(TerminalConsole, TerminalWithoutCursorAddressingGetsThePipedBytes) {
   }
   for (const auto& [name, options] : cases) {
     SCOPED_TRACE(name);
-    TempDir dir;
     EXPECT_EQ(runIn(dir, options).second, expected);
   }
+}
+
+// The scripts' runner started with SIGINT and SIGQUIT ignored, as under nohup or in a CI job's
+// background: the program still gets them as a user's shell gives them, so Ctrl-C typed at its
+// key wait ends it (130), instead of doing nothing until the runner's time limit (124).
+TEST(TerminalConsole, ScriptRunnerStartedWithSigintIgnoredStillPassesCtrlCOn) {
+  TempDir dir;
+  WriteRefusedBmp(dir / "a.bmp");
+  ProcessOptions options;
+  options.wrapper = {"/bin/sh", "-c", "trap '' INT QUIT; exec \"$@\"", "sh"};
+  options.program = "/usr/bin/python3";
+  options.arguments = {PTY_RUN_SCRIPT, (dir / "shown").string(), "\x03", BMPZARN_PATH};
+  options.timeout = std::chrono::seconds(40);
+  const ProcessResult result = RunBmpzarn(dir.path(), options);
+  EXPECT_EQ(result.exitStatus, 128 + SIGINT) << result.standardError;
+  EXPECT_FALSE(result.timedOut);
 }
 
 }  // namespace

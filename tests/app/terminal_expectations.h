@@ -43,10 +43,10 @@ inline std::vector<std::string> NumberedIconLines(int firstSlot, int count) {
   return lines;
 }
 
-// The report line as the canvas showed it on its second text row.
-inline std::string ReportLineShown(const PtyRun& run) {
-  return run.screen().Row(2).substr(0, 61);
-}
+// The account's last line after thirteen icons.
+inline constexpr std::string_view kEndedAtThirteenthIcon =
+    "the run ended with Illegal function call at the 13th icon; no font file was written, the "
+    "earlier ones are unchanged";
 
 inline std::string DoneLine(const std::filesystem::path& directory) {
   return "--Done--  ZarnBig.fnt and ZarnSmal.fnt written in " +
@@ -63,24 +63,40 @@ inline bool CompileTerminalType(const std::filesystem::path& directory, std::str
          0;
 }
 
+inline std::string WithSingleBlanks(std::string_view text) {
+  std::string single;
+  for (const char c : text) {
+    if (c != ' ' || single.empty() || single.back() != ' ') {
+      single += c;
+    }
+  }
+  return single;
+}
+
+// The account's lines may be broken at blanks, each later part indented: the rows, put back
+// together, give the lines (blanks aside), so a word cut in two shows as a difference.
 inline void ExpectTerminalHandedBack(const PtyRun& run, const std::vector<std::string>& account) {
   const TerminalEmulator& screen = run.screen();
   EXPECT_FALSE(screen.alternateScreen());
   EXPECT_TRUE(screen.cursorVisible());
   EXPECT_TRUE(screen.autoWrap());
-  std::vector<std::string> rows = {"BEFORE THE RUN"};
-  const auto width = static_cast<std::size_t>(screen.columns());
+  std::vector<std::string> expected = {"BEFORE THE RUN"};
   for (const std::string& line : account) {
-    for (std::size_t from = 0; from == 0 || from < line.size(); from += width) {
-      std::string part = line.substr(from, width);
-      part.erase(part.find_last_not_of(' ') + 1);
-      rows.push_back(part);
+    expected.push_back(WithSingleBlanks(line));
+  }
+  std::vector<std::string> shown;
+  for (int row = 1; row <= screen.rows(); ++row) {
+    const std::string text = screen.Row(row);
+    if (text.rfind("    ", 0) == 0 && !shown.empty() && !shown.back().empty()) {
+      shown.back() += WithSingleBlanks(text);
+    } else {
+      shown.push_back(WithSingleBlanks(text));
     }
   }
-  for (int row = 1; row <= screen.rows(); ++row) {
-    const auto at = static_cast<std::size_t>(row - 1);
-    EXPECT_EQ(screen.Row(row), at < rows.size() ? rows[at] : "") << "row " << row;
+  while (!shown.empty() && shown.back().empty()) {
+    shown.pop_back();
   }
+  EXPECT_EQ(shown, expected);
   EXPECT_TRUE(SameTerminalSettings(run.settingsBefore(), run.SettingsNow()));
 }
 

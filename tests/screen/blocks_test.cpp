@@ -5,7 +5,6 @@
 #include <array>
 #include <vector>
 
-#include "screen/canvas_internal.h"
 #include "screen_test_helpers.h"
 #include "support/raised_by.h"
 
@@ -13,6 +12,8 @@ namespace zarn {
 namespace {
 
 using screen_test::PatternedCanvas;
+using screen_test::PixelAt;
+using screen_test::SetPixel;
 using testing::RaisedBy;
 
 constexpr std::size_t kBigSlotBytes = 580;

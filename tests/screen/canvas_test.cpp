@@ -16,6 +16,8 @@ namespace {
 using screen_test::CellCode;
 using screen_test::CellRows;
 using screen_test::PatternedCanvas;
+using screen_test::PixelAt;
+using screen_test::SetPixel;
 using testing::RaisedBy;
 
 ScreenCanvas ClearedCanvas() {

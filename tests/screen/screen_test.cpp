@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/canvas_internal.h"
 #include "screen_test_helpers.h"
 #include "support/recording_console.h"
 
@@ -10,6 +9,8 @@ namespace zarn {
 namespace {
 
 using screen_test::CellCode;
+using screen_test::PixelAt;
+using screen_test::SetPixel;
 using testing::EndOfInput;
 using testing::Key;
 using testing::NoKey;

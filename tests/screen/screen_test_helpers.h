@@ -1,4 +1,4 @@
-// Shared helpers of the screen tests: a patterned canvas and cell reading.
+// Shared helpers of the screen tests: a patterned canvas, pixel and cell reading.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,24 @@ inline ScreenCanvas PatternedCanvas(std::uint32_t seed = 12345) {
     byte = static_cast<std::uint8_t>(state >> 24);
   }
   return canvas;
+}
+
+// x and y in pixels; off the screen a pixel reads as unlit and a store is ignored.
+inline bool PixelAt(const ScreenCanvas& canvas, int x, int y) {
+  if (x < 0 || x >= kScreenWidthPx || y < 0 || y >= kScreenHeightPx) {
+    return false;
+  }
+  const auto bit = static_cast<std::uint8_t>(0x80u >> (x % 8));
+  return (canvas.image[RowOffsetBytes(y) + static_cast<std::size_t>(x / 8)] & bit) != 0;
+}
+
+inline void SetPixel(ScreenCanvas& canvas, int x, int y, bool lit) {
+  if (x < 0 || x >= kScreenWidthPx || y < 0 || y >= kScreenHeightPx) {
+    return;
+  }
+  const auto bit = static_cast<std::uint8_t>(0x80u >> (x % 8));
+  std::uint8_t& byte = canvas.image[RowOffsetBytes(y) + static_cast<std::size_t>(x / 8)];
+  byte = static_cast<std::uint8_t>(lit ? (byte | bit) : (byte & ~bit));
 }
 
 inline Glyph CellRows(const ScreenCanvas& canvas, int row, int column) {

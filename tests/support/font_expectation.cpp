@@ -78,7 +78,8 @@ std::vector<std::string> TemporaryFilesIn(const std::filesystem::path& dir) {
   std::vector<std::string> found;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind(".Zarn", 0) == 0) {
+    // The save's own form, and the form it had before, so that neither is ever left over.
+    if (name.rfind(".bmpzarn~", 0) == 0 || name.rfind(".Zarn", 0) == 0) {
       found.push_back(name);
     }
   }

@@ -67,7 +67,7 @@ std::vector<std::string> EnvironmentFor(const ProcessOptions& options) {
       close(0);
       break;
   }
-  dup2(output.write, 1);
+  dup2(options.outputDescriptor >= 0 ? options.outputDescriptor : output.write, 1);
   dup2(error.write, 2);
   if (options.outputClosed) {
     close(1);
@@ -75,9 +75,18 @@ std::vector<std::string> EnvironmentFor(const ProcessOptions& options) {
   if (options.standardErrorClosed) {
     close(2);
   }
-  // The test process ignores these; the child starts as from a shell.
-  signal(SIGPIPE, SIG_DFL);
-  signal(SIGXFSZ, SIG_DFL);
+  if (!options.standardErrorPath.empty()) {
+    const int file = open(options.standardErrorPath.c_str(), O_WRONLY);
+    if (file < 0 || dup2(file, 2) < 0) {
+      _exit(kChildCannotSetUp);
+    }
+    close(file);
+  }
+  // The test process ignores these, or was started with them ignored (nohup, a CI job in the
+  // background); the child starts as from an interactive shell.
+  for (const int number : {SIGPIPE, SIGXFSZ, SIGINT, SIGQUIT}) {
+    signal(number, SIG_DFL);
+  }
   if (chdir(directory) != 0) {
     _exit(kChildCannotEnterDirectory);
   }

@@ -33,11 +33,15 @@ struct ProcessOptions {
   int inputDescriptor = -1;
   bool outputReaderGone = false;  // the read end of standard output is closed from the start
   bool outputClosed = false;      // no descriptor 1 at all
+  // Standard output to this open descriptor (a file, /dev/full) instead of the pipe, which then
+  // reads nothing.
+  int outputDescriptor = -1;
   std::optional<rlim_t> fileSizeLimitBytes;  // RLIMIT_FSIZE; SIGXFSZ keeps its default action
   std::optional<uid_t> userId;               // with groupId: run as this user
   gid_t groupId = 0;
   std::vector<std::pair<int, rlim_t>> limits;  // resource and bytes, soft and hard alike
   bool standardErrorClosed = false;            // descriptor 2 free for the program to take
+  std::string standardErrorPath;               // descriptor 2 opened for writing on this file
   // A sanitizer build checks for leaks at exit, which needs descriptors of its own: off for a
   // child that is meant to have none left.
   bool withoutLeakCheck = false;

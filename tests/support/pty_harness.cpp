@@ -349,8 +349,12 @@ PtyRun::PtyRun(const std::filesystem::path& workingDirectory, const PtyOptions& 
   child_ = programPid;
   if (options.input == PtySide::Pipe) {
     close(inputPipe[0]);
+    // A program that ended before reading its input has closed the pipe: EPIPE is no failure
+    // (and no SIGPIPE for the test).
+    signal(SIGPIPE, SIG_IGN);
     if (!options.inputBytes.empty() &&
-        write(inputPipe[1], options.inputBytes.data(), options.inputBytes.size()) < 0) {
+        write(inputPipe[1], options.inputBytes.data(), options.inputBytes.size()) < 0 &&
+        errno != EPIPE) {
       throw std::runtime_error("input write failed");
     }
     close(inputPipe[1]);

@@ -5,6 +5,7 @@
 #include <concepts>
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,5 +52,11 @@ void WriteFile(const std::filesystem::path& path, const Text& text) {
 
 // Every byte of the file; throws when it cannot be read.
 std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path);
+
+// The names in dir, so that a test can say nothing else was left there.
+std::set<std::string> EntriesOf(const std::filesystem::path& dir);
+
+// count distinct bytes, so that a shifted, cut or reordered copy shows.
+std::vector<std::uint8_t> PatternBytes(std::size_t count, std::uint8_t seed);
 
 }  // namespace zarn::testing

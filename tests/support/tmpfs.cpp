@@ -16,11 +16,12 @@ std::string Outcome(int result) {
 
 }  // namespace
 
-Tmpfs::Tmpfs(const std::filesystem::path& mountPoint, const std::string& options)
+Tmpfs::Tmpfs(const std::filesystem::path& mountPoint, const std::string& options,
+             const std::string& type)
     : mountPoint_(mountPoint) {
   std::filesystem::create_directories(mountPoint_);
-  failure_ =
-      Outcome(mount("tmpfs", mountPoint_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()));
+  failure_ = Outcome(mount(type.c_str(), mountPoint_.c_str(), type.c_str(), MS_NOSUID | MS_NODEV,
+                           options.c_str()));
   mounted_ = failure_.empty();
 }
 

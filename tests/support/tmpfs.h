@@ -11,7 +11,9 @@ namespace zarn::testing {
 class Tmpfs {
  public:
   // Creates mountPoint when missing; options as mount(8) takes them ("size=64k,mode=0755").
-  Tmpfs(const std::filesystem::path& mountPoint, const std::string& options);
+  // Another kernel filesystem without a device (such as "tracefs") may be named instead.
+  Tmpfs(const std::filesystem::path& mountPoint, const std::string& options,
+        const std::string& type = "tmpfs");
   ~Tmpfs();
   Tmpfs(const Tmpfs&) = delete;
   Tmpfs& operator=(const Tmpfs&) = delete;

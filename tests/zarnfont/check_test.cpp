@@ -1,6 +1,8 @@
 // zarnfont check: the converter's verdicts and the companion's warnings on one fixture each,
 // exit statuses, and a check that writes and creates nothing.
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include "conversion/icon_discovery.h"
 #include "support/bmp_builder.h"
 #include "zarnfont/check_command.h"
+#include "zarnfont/landed_icon.h"
 #include "zarnfont/zarnfont_run.h"
 
 namespace zarn {
@@ -53,6 +56,8 @@ std::vector<Fixture> Fixtures() {
   v4.infoSize = 108;
   BmpFields v5;
   v5.infoSize = 124;
+  BmpFields v5Colours = v5;
+  v5Colours.bitsPerPixel = 24;
   BmpFields colours;
   colours.bitsPerPixel = 4;
   BmpFields lowerCase;
@@ -64,7 +69,20 @@ std::vector<Fixture> Fixtures() {
   return {
       {"good.bmp", Icon(), "converted", "", 0},
       {"negative.bmp", Icon(negative), "converted",
-       "the palette draws index 0 lighter than index 1, so the icon will be stored in negative", 1},
+       "the dark parts of your picture will be lit and its light parts unlit, the reverse of what "
+       "a picture viewer shows: bmpzarn lights every set bit, and this file's palette draws the "
+       "set bits dark; to light the light parts instead: zarnfont prepare --lit light --into "
+       "mended negative.bmp\n",
+       1},
+      {"lit.bmp", testing::BuildBmp({}, Bytes(576, 0xFE)), "converted",
+       "more than half of the icon will be lit (4032 of 4608 pixels): the light parts of your "
+       "picture will be lit: the icon will show inverted; mend it with: zarnfont prepare --into "
+       "mended lit.bmp\n",
+       1},
+      {"lit dark.bmp", testing::BuildBmp(negative, Bytes(576, 0xFF)), "converted",
+       "the dark parts of your picture will be lit: the icon will show inverted; mend it with: "
+       "zarnfont prepare --lit light --into mended 'lit dark.bmp'\n",
+       1},
       {"small.bmp", Icon(Sized(48, 48), 384), "converted",
        "the size is 48 x 48, not 64 x 72: bmpzarn takes rows of 6 bytes where the file's rows "
        "are 8 bytes, so the picture lands sheared; padded: rows 48 to 71 stay unlit",
@@ -73,25 +91,46 @@ std::vector<Fixture> Fixtures() {
        "lands sheared; cut: only its top 72 rows land", 1},
       {"narrow.bmp", Icon(Sized(32, 72), 288), "converted",
        "not 64 x 72: padded: columns 32 to 63 stay unlit", 1},
+      {"clear.bmp", Icon(Sized(63, 72)), "converted",
+       "not 64 x 72: padded: columns 63 to 63 stay unlit", 1},
+      // The row padding is copied with the row: its set bits land lit.
+      {"padding.bmp", testing::BuildBmp(Sized(63, 72), Bytes(576, 0x01)), "converted",
+       "the size is 63 x 72, not 64 x 72: columns 63 to 63 lie outside the picture, yet 72 of "
+       "their pixels land lit (bmpzarn copies every bit of the bytes it takes); mend it with: "
+       "zarnfont prepare --into mended padding.bmp\n",
+       1},
       {"topdown.bmp", Icon(Sized(64, static_cast<std::uint32_t>(-72))), "converted",
        "the height is negative (-72: rows stored top-down): no row is taken, the icon lands as "
-       "a blank slot",
+       "a blank slot; mend it with: zarnfont prepare --into mended topdown.bmp\n",
        1},
       {"offset.bmp", Icon(offset), "converted",
-       "the pixel data starts at byte 130, not 62: bmpzarn takes the rows from byte 62", 1},
+       "the file header puts the pixel rows at byte 130, but bmpzarn takes them from byte 62", 1},
       {"rle.bmp", WithField(Icon(), 30, 1), "converted", "compression is set (1)", 1},
       {"short.bmp", Icon({}, 100), "converted", "the file ends inside its pixel rows", 1},
       {"v4.bmp", Icon(v4), "refused: I can only process Window BMP style pictures.",
-       "a good BMP, but with a 108-byte (version 4) info header, which bmpzarn refuses", 1},
+       "a two-colour BMP, but with a 108-byte (version 4) info header, which bmpzarn refuses: it "
+       "reads only the 40-byte header; mend it with: zarnfont prepare --into mended v4.bmp\n",
+       1},
       {"v5.bmp", Icon(v5), "refused: I can only process Window BMP style pictures.",
        "a 124-byte (version 5) info header", 1},
+      // Refused for its header, and a 40-byte header would not save it: no advice to resave.
+      {"v5-24.bmp", Icon(v5Colours), "refused: I can only process Window BMP style pictures.",
+       "a BMP with a 124-byte (version 5) info header and 24 bits a pixel: bmpzarn refuses any "
+       "header but the 40-byte one, and with that header it would still refuse more than one bit "
+       "a pixel; mend it with: zarnfont prepare --into mended v5-24.bmp\n",
+       1},
       {"._good.bmp", appleDouble, "refused: I can only process Window BMP style pictures.",
        "a \"._\" companion file (a Mac's file metadata), not a picture at all", 1},
       {"photo.bmp", png, "refused: I can only process Window BMP style pictures.",
-       "not a BMP file but a PNG picture", 1},
+       "not a BMP file but a PNG picture, which bmpzarn refuses; mend it with: zarnfont prepare "
+       "--into mended photo.bmp\n",
+       1},
       {"lower.bmp", Icon(lowerCase), "refused: I can only load BMP files.", "not a picture at all",
        1},
-      {"colours.bmp", Icon(colours), "refused: I can only process 2 color (B/W) images.", "", 1},
+      {"colours.bmp", Icon(colours), "refused: I can only process 2 color (B/W) images.",
+       "a BMP of 4 bits a pixel: bmpzarn takes only two-colour pictures of one bit a pixel; mend "
+       "it with: zarnfont prepare --into mended colours.bmp\n",
+       1},
   };
 }
 
@@ -117,20 +156,107 @@ TEST(ZarnfontCheck, EachFixtureGetsItsVerdictAndWarning) {
   }
 }
 
-TEST(ZarnfontCheck, SamplesInSlotOrderWithDosNamesAndNoWarning) {
+TEST(ZarnfontCheck, SamplesInSlotOrderWithDosNames) {
   const TempDir dir;
   testing::CopySamples(dir.path());
   const auto result = RunZarnfont(dir.path(), {"check", dir.path().string()});
   EXPECT_EQ(result.exitStatus, 1);  // the sixteen-colour sample is refused
   const std::vector<std::string> lines = testing::Lines(result.standardOutput);
-  ASSERT_EQ(lines.size(), 10u) << result.standardOutput;
+  ASSERT_EQ(lines.size(), 11u) << result.standardOutput;
   EXPECT_EQ(lines[0], " 1  CHECKERS.BMP  checkers.bmp: converted");
   EXPECT_EQ(lines[4],
             " 5  SIXTEE~1.BMP  sixteen-colours.bmp: refused: I can only process 2 color (B/W) "
             "images.");
   EXPECT_EQ(lines[9],
+            "warning: sixteen-colours.bmp: a BMP of 4 bits a pixel: bmpzarn takes only two-colour "
+            "pictures of one bit a pixel; mend it with: zarnfont prepare --into mended "
+            "sixteen-colours.bmp");
+  EXPECT_EQ(lines[10],
             "bmpzarn would convert 8 of 9 icons (1 refused) and write ZarnBig.fnt and "
             "ZarnSmal.fnt");
+}
+
+// A picture that differs from the others by its first byte and is less than half lit.
+Bytes Numbered(std::uint8_t n) {
+  Bytes pixels(576, 0x5A);
+  pixels[0] = n;
+  return testing::BuildBmp({}, pixels);
+}
+
+// Sets of icons that convert cleanly one by one, yet give a font the user did not mean.
+TEST(ZarnfontCheck, SetsThatLandOtherwiseThanMeantAreNamed) {
+  struct SetCase {
+    std::vector<std::pair<std::string, Bytes>> files;
+    const char* warning;  // "" for none
+  };
+  std::vector<std::pair<std::string, Bytes>> textOrder;
+  std::vector<std::pair<std::string, Bytes>> padded;
+  for (std::uint8_t i = 1; i <= 12; ++i) {
+    textOrder.emplace_back("icon" + std::to_string(i) + ".bmp", Numbered(i));
+    padded.emplace_back((i < 10 ? "icon0" : "icon") + std::to_string(i) + ".bmp", Numbered(i));
+  }
+  const std::vector<SetCase> cases = {
+      {textOrder,
+       "warning: icon1.bmp to icon12.bmp sort as text, not as numbers: they land in the order 1, "
+       "10, 11, 12, 2, 3, 4, 5, 6, 7, 8, 9; number them 01 to 12\n"},
+      {padded, ""},
+      {{{"a.bmp", Numbered(1)}, {"b.bmp", Numbered(2)}, {"c.bmp", Numbered(1)}},
+       "warning: a.bmp and c.bmp land the same picture in slots 1 and 3: the font shows it more "
+       "than once; keep one of them\n"},
+      // Blank slots are no picture twice over.
+      {{{"a.bmp", testing::BuildBmp({}, Bytes(576, 0))},
+        {"b.bmp", testing::BuildBmp({}, Bytes(576, 0))}},
+       ""},
+      {{{"circle.bmp", Numbered(1)}, {"ICON01.BMP", Numbered(2)}, {"ICON02.BMP", Numbered(3)}},
+       "warning: ICON01.BMP and ICON02.BMP are named like zarnfont extract's output, beside 1 "
+       "other icon: bmpzarn converts them all, each in a slot of its own, so the other icons "
+       "move to other slots (and past twelve the run ends); move the extracted files to a "
+       "directory of their own\n"},
+      {{{"ICON01.BMP", Numbered(2)}, {"ICON02.BMP", Numbered(3)}}, ""},
+  };
+  for (const SetCase& c : cases) {
+    const TempDir dir;
+    for (const auto& [name, bytes] : c.files) {
+      testing::WriteFile(dir / name, bytes);
+    }
+    const auto result = RunZarnfont(dir.path(), {"check"});
+    const std::string& out = result.standardOutput;
+    if (*c.warning == '\0') {
+      EXPECT_EQ(out.find("warning:"), std::string::npos) << out;
+      EXPECT_EQ(result.exitStatus, 0) << out;
+    } else {
+      EXPECT_NE(out.find(c.warning), std::string::npos) << out;
+      EXPECT_EQ(result.exitStatus, 1) << out;
+    }
+  }
+}
+
+// What check works out for a slot is what the converter puts there, byte for byte: rows that
+// run past the screen line, rows past 200, a file that ends early, a blank top-down picture.
+TEST(ZarnfontCheck, LandedPixelsAreTheConvertersSlot) {
+  Bytes varied(125 * 90);
+  for (std::size_t i = 0; i < varied.size(); ++i) {
+    varied[i] = static_cast<std::uint8_t>(i * 37 + i / 125);
+  }
+  const std::vector<std::pair<const char*, Bytes>> files = {
+      {"icon", testing::BuildIconBmp(testing::DistinctPicture(9))},
+      {"wide rows", testing::BuildBmp(Sized(1000, 90), varied)},
+      {"tall", testing::BuildBmp(Sized(64, 300), Bytes(varied.begin(), varied.begin() + 2400))},
+      {"cut short", testing::BuildBmp({}, Bytes(varied.begin(), varied.begin() + 300))},
+      {"top-down", testing::BuildBmp(Sized(64, static_cast<std::uint32_t>(-72)), varied)},
+  };
+  for (const auto& [what, bytes] : files) {
+    const TempDir dir;
+    testing::WriteFile(dir / "a.bmp", bytes);
+    ASSERT_EQ(testing::RunBmpzarn(dir.path()).exitStatus, 0) << what;
+    const Bytes font = testing::ReadFile(dir / "ZarnBig.fnt");
+    ASSERT_EQ(font.size(), 6967u) << what;
+    const zarnfont::LandedIcon landed = zarnfont::LandIcon(bytes, bytes.size());
+    ASSERT_TRUE(landed.pixels.has_value()) << what;
+    // The slot's block: the header, width and height, then 72 rows of 8 bytes.
+    EXPECT_TRUE(std::equal(landed.pixels->begin(), landed.pixels->end(), font.begin() + 11))
+        << what;
+  }
 }
 
 // A file name is outside input: it never reaches the user's terminal as a control sequence.
@@ -161,6 +287,42 @@ TEST(ZarnfontCheck, MoreThanTwelveEndsAtTheThirteenth) {
   EXPECT_NE(out.find("warning: i23.bmp: not a picture at all"), std::string::npos);
   EXPECT_NE(out.find("warning: more than twelve icons (14): i22.bmp ends the run with \"Illegal "
                      "function call\", never reaching i23.bmp; no font file will be written\n"),
+            std::string::npos)
+      << out;
+}
+
+// The run ends at the first fatal verdict: nothing after it says the run ends elsewhere.
+TEST(ZarnfontCheck, AfterAnEarlyFatalVerdictNoLineNamesALaterEnd) {
+  const passwd* nobody = getpwnam("nobody");
+  if (geteuid() != 0 || nobody == nullptr || nobody->pw_uid == 0) {
+    GTEST_SKIP() << "needs root to run zarnfont as the user nobody";
+  }
+  const TempDir base;
+  ASSERT_EQ(chmod(base.path().c_str(), 0755), 0);
+  const fs::path dir = base / "icons";
+  fs::create_directory(dir);
+  for (int i = 0; i < 13; ++i) {
+    testing::WriteFile(dir / ("i" + std::to_string(10 + i) + ".bmp"), Icon());
+  }
+  ASSERT_EQ(chmod((dir / "i11.bmp").c_str(), 0), 0);  // unreadable for nobody
+  const fs::path companion = base / "zarnfont";
+  fs::copy_file(ZARNFONT_PATH, companion);
+  testing::ProcessOptions options;
+  options.program = companion.string();
+  options.arguments = {"check"};
+  options.userId = nobody->pw_uid;
+  options.groupId = nobody->pw_gid;
+  const auto result = testing::RunBmpzarn(dir, options);
+  if (result.exitStatus == testing::kChildCannotEnterDirectory) {
+    GTEST_SKIP() << "nobody cannot reach the temporary directory";
+  }
+  const std::string& out = result.standardOutput;
+  EXPECT_EQ(result.exitStatus, 75) << out << result.standardError;
+  EXPECT_NE(out.find(" 2  I11.BMP       i11.bmp: fatal: Path/File access error"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("13  I22.BMP       i22.bmp: not reached\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Illegal function call"), std::string::npos) << out;
+  EXPECT_NE(out.find("bmpzarn would end with \"Path/File access error\" (exit status 75)"),
             std::string::npos)
       << out;
 }

@@ -26,21 +26,53 @@ TEST(ZarnfontCommandLine, HelpListsTheFiveCommandsAndCheckStatuses) {
   EXPECT_EQ(RunZarnfont(dir.path(), {"--version"}).standardOutput, "zarnfont 1.0.0\n");
 }
 
+// As other programs with commands answer: the help alone, "help" and "help COMMAND" give what
+// --help gives, and --version after a command is the version.
+TEST(ZarnfontCommandLine, HelpAndVersionAnswerInEveryForm) {
+  const TempDir dir;
+  const std::string help = RunZarnfont(dir.path(), {"--help"}).standardOutput;
+  const std::string checkHelp = RunZarnfont(dir.path(), {"check", "--help"}).standardOutput;
+  ASSERT_NE(help, checkHelp);
+  struct Asked {
+    std::vector<std::string> arguments;
+    std::string answer;
+  };
+  const std::vector<Asked> cases = {
+      {{}, help},
+      {{"help"}, help},
+      {{"help", "check"}, checkHelp},
+      {{"info", "--version"}, "zarnfont 1.0.0\n"},
+      {{"export", "--version"}, "zarnfont 1.0.0\n"},  // its --png is not asked for
+      {{"check", "nowhere", "--version"}, "zarnfont 1.0.0\n"},
+  };
+  for (const Asked& asked : cases) {
+    const std::string shown = asked.arguments.empty() ? "(bare)" : asked.arguments[0];
+    const auto result = RunZarnfont(dir.path(), asked.arguments);
+    EXPECT_EQ(result.exitStatus, 0) << shown << ": " << result.standardError;
+    EXPECT_EQ(result.standardOutput, asked.answer) << shown;
+  }
+}
+
 TEST(ZarnfontCommandLine, MistakesGiveOneLineAndStatusTwo) {
   const TempDir dir;
   const std::vector<std::vector<std::string>> cases = {
-      {},
       {"frobnicate"},
+      {"help", "frobnicate"},
+      {"help", "info", "show"},
       {"--bogus"},
       {"info", "--bogus"},
       {"export", "ZarnBig.fnt"},  // no --png
       {"export", "--png", "x.png", "--scale", "0"},
+      {"export", "--png", "x.png", "--scale", "010"},  // ten, never octal eight
+      {"export", "--png", "x.png", "--scale", "0x3"},
+      {"export", "--png", "x.png", "--scale", "+3"},
+      {"export", "--png", "ZarnBig.fnt"},
       {"export", "--png", "x.png", "--aspect", "round"},
       {"check", "a", "b"},
   };
   for (const auto& arguments : cases) {
     const auto result = RunZarnfont(dir.path(), arguments);
-    const std::string shown = arguments.empty() ? "(none)" : arguments[0];
+    const std::string shown = arguments[0];
     EXPECT_EQ(result.exitStatus, 2) << shown;
     EXPECT_EQ(result.standardOutput, "") << shown;
     EXPECT_EQ(Lines(result.standardError).size(), 1u) << shown << ": " << result.standardError;

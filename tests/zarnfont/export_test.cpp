@@ -1,4 +1,5 @@
-// zarnfont export --png: the picture decoded back, pixel by pixel against the slots.
+// zarnfont export --png: the picture decoded back, pixel by pixel against the slots; no file
+// is ever written over but a picture, with --force, and never one of the fonts read.
 #include <png.h>
 
 #include <gtest/gtest.h>
@@ -64,13 +65,16 @@ TEST(ZarnfontExport, EveryIconPixelOfBothTablesAtEachScale) {
     int xScale;
     int yScale;
   };
+  int picture = 0;
   for (const Case& c : {Case{{}, 3, 3}, Case{{"--scale", "2"}, 2, 2},
-                        Case{{"--scale", "5", "--aspect", "screen"}, 5, 12}}) {
-    std::vector<std::string> arguments = {"export", "--png", "out.png"};
+                        Case{{"--scale", "5", "--aspect", "screen"}, 5, 12},
+                        Case{{"--scale", "08"}, 8, 8}}) {  // decimal, never octal
+    const std::string out = "out" + std::to_string(++picture) + ".png";
+    std::vector<std::string> arguments = {"export", "--png", out};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const auto result = RunZarnfont(dir.path(), arguments);
     ASSERT_EQ(result.exitStatus, 0) << result.standardError;
-    const Decoded png = DecodePng(dir / "out.png");
+    const Decoded png = DecodePng(dir / out);
     ASSERT_FALSE(png.gray.empty());
     EXPECT_EQ(png.colourType, PNG_FORMAT_GRAY);
     EXPECT_EQ(png.width, 872u * static_cast<png_uint_32>(c.xScale));  // twelve slots and gaps
@@ -112,6 +116,79 @@ TEST(ZarnfontExport, ABadFontWritesNoPicture) {
   const auto result = RunZarnfont(dir.path(), {"export", "--png", "out.png", "ZarnBig.fnt"});
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_FALSE(std::filesystem::exists(dir / "out.png"));
+}
+
+TEST(ZarnfontExport, ANameThatIsNoPictureNameIsRefusedAndTheFileKept) {
+  const TempDir dir;
+  testing::CopySamples(dir.path());
+  ASSERT_EQ(testing::RunBmpzarn(dir.path()).exitStatus, 0);
+  for (const std::string name : {"ZarnBig.fnt", "circle.bmp", "sheet.png.bak", "png"}) {
+    const bool there = std::filesystem::exists(dir / name);
+    const auto before = there ? testing::ReadFile(dir / name) : std::vector<std::uint8_t>{};
+    const auto result = RunZarnfont(dir.path(), {"export", "--force", "--png", name});
+    EXPECT_EQ(result.exitStatus, 2) << name;
+    EXPECT_EQ(result.standardError,
+              "zarnfont: --png: the picture's name must end in .png (zarnfont --help lists the "
+              "commands)\n")
+        << name;
+    EXPECT_EQ(std::filesystem::exists(dir / name), there) << name;
+    if (there) {
+      EXPECT_EQ(testing::ReadFile(dir / name), before) << name;
+    }
+  }
+  // Any letter case.
+  EXPECT_EQ(RunZarnfont(dir.path(), {"export", "--png", "SHEET.Png"}).exitStatus, 0);
+  EXPECT_FALSE(DecodePng(dir / "SHEET.Png").gray.empty());
+}
+
+TEST(ZarnfontExport, AnExistingPictureIsReplacedOnlyWithForce) {
+  const TempDir dir;
+  testing::CopySamples(dir.path());
+  ASSERT_EQ(testing::RunBmpzarn(dir.path()).exitStatus, 0);
+  testing::WriteFile(dir / "sheet.png", "mine");
+  const auto kept = RunZarnfont(dir.path(), {"export", "--png", "sheet.png"});
+  EXPECT_EQ(kept.exitStatus, 1);
+  EXPECT_EQ(kept.standardError, "zarnfont: sheet.png: exists already (--force replaces it)\n");
+  EXPECT_EQ(testing::ReadFile(dir / "sheet.png"), (std::vector<std::uint8_t>{'m', 'i', 'n', 'e'}));
+  const auto forced = RunZarnfont(dir.path(), {"export", "--png", "sheet.png", "--force"});
+  EXPECT_EQ(forced.exitStatus, 0) << forced.standardError;
+  EXPECT_FALSE(DecodePng(dir / "sheet.png").gray.empty());
+}
+
+// Under its own name, a hard link, a symbolic link or another spelling of the path, a font file
+// that export reads is never its picture, even with --force.
+TEST(ZarnfontExport, NeverWritesOverOneOfItsFontsEvenWithForce) {
+  const TempDir dir;
+  testing::CopySamples(dir.path());
+  ASSERT_EQ(testing::RunBmpzarn(dir.path()).exitStatus, 0);
+  std::filesystem::copy_file(dir / "ZarnBig.fnt", dir / "own.png");
+  std::filesystem::create_hard_link(dir / "ZarnBig.fnt", dir / "big.png");
+  std::filesystem::create_symlink("ZarnSmal.fnt", dir / "small.png");
+  std::filesystem::create_directory(dir / "sub");
+  const std::vector<std::vector<std::string>> cases = {
+      {"--png", "own.png", "own.png", "ZarnSmal.fnt"},
+      {"--png", "./sub/../own.png", "own.png"},
+      {"--png", "big.png"},    // the default fonts
+      {"--png", "small.png"},  // the default fonts
+  };
+  const std::vector<std::string> files = {"ZarnBig.fnt", "ZarnSmal.fnt", "own.png"};
+  std::vector<std::vector<std::uint8_t>> before;
+  for (const std::string& file : files) {
+    before.push_back(testing::ReadFile(dir / file));
+  }
+  for (const auto& options : cases) {
+    std::vector<std::string> arguments = {"export", "--force"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const auto result = RunZarnfont(dir.path(), arguments);
+    EXPECT_EQ(result.exitStatus, 1) << options[1];
+    EXPECT_EQ(result.standardError, "zarnfont: " + options[1] +
+                                        ": is one of the font files export reads; it is never "
+                                        "written over\n");
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      EXPECT_EQ(testing::ReadFile(dir / files[i]), before[i]) << options[1] << ": " << files[i];
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "small.png"));
 }
 
 }  // namespace

@@ -64,6 +64,21 @@ TEST(ZarnfontInfo, OtherBlocksAreShownWithTheirSize) {
   EXPECT_NE(result.standardOutput.find("  slot  2: other block 16 x 8\n"), std::string::npos);
 }
 
+// A long name (a file name may have 255 bytes) keeps the header line after it.
+TEST(ZarnfontInfo, ALongNameKeepsTheWholeHeader) {
+  const TempDir dir;
+  const std::string name = std::string(200, 'n') + ".fnt";
+  testing::WriteFile(dir / name, BigFont());
+  const auto result = RunZarnfont(dir.path(), {"info", name});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(
+      result.standardOutput.rfind(name + ": the big table (64 x 72 icons)\n"
+                                         "  marker FD, segment 2000, offset 0000, length 6960\n",
+                                  0),
+      0u)
+      << result.standardOutput.substr(0, 300);
+}
+
 TEST(ZarnfontInfo, MalformedFilesAreNamedWithWhatIsWrong) {
   struct Case {
     const char* what;

@@ -103,5 +103,26 @@ TEST(ZarnfontShow, AtATerminalBrailleGivesBackEveryPixelSideBySide) {
   }
 }
 
+// Without UTF-8 there are no braille cells: a terminal gets the piped text, line for line.
+TEST(ZarnfontShow, AtATerminalWithoutUtf8TheLinesAreThePipedOnes) {
+  const TempDir dir;
+  ConvertTwo(dir, DistinctPicture(5), DistinctPicture(60));
+  testing::PtyOptions options;
+  options.program = ZARNFONT_PATH;
+  options.arguments = {"show", "ZarnBig.fnt"};
+  options.locale = "C";
+  options.shownBefore = "";
+  testing::PtyRun run(dir.path(), options);
+  ASSERT_TRUE(run.WaitForExit());
+  EXPECT_EQ(run.exitStatus(), 0);
+  std::vector<std::string> shown = Lines(run.terminalBytes());
+  for (std::string& line : shown) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+  }
+  EXPECT_EQ(shown, Lines(RunZarnfont(dir.path(), {"show", "ZarnBig.fnt"}).standardOutput));
+}
+
 }  // namespace
 }  // namespace zarn

@@ -10,9 +10,9 @@
 
 namespace zarn::testing {
 
+// options: the limits, user and streams of the run; the program and arguments are set here.
 inline ProcessResult RunZarnfont(const std::filesystem::path& directory,
-                                 std::vector<std::string> arguments) {
-  ProcessOptions options;
+                                 std::vector<std::string> arguments, ProcessOptions options = {}) {
   options.program = ZARNFONT_PATH;
   options.arguments = std::move(arguments);
   return RunBmpzarn(directory, options);

@@ -7,14 +7,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/files/host_errors.h"
+#include "platform/files/kept_metadata.h"
 #include "platform/files/pending_file.h"
+#include "platform/files/replace_target.h"
 #include "platform/files/stale_temporaries.h"
+#include "platform/files/temporary_name_noise.h"
 
 namespace zarn::platform {
 namespace {
@@ -25,7 +31,7 @@ constexpr int kNameAttempts = 100;
   Raise(ErrorForHostFailure(operation, hostError), site);
 }
 
-// A call this filesystem does not have (FAT through FUSE has no fchmod): nothing to keep.
+// A call this filesystem does not have: nothing to keep.
 bool IsUnsupported(int hostError) {
   return hostError == ENOSYS || hostError == EOPNOTSUPP || hostError == ENOTSUP;
 }
@@ -51,89 +57,90 @@ class SignalsHeld {
   sigset_t previous_;
 };
 
-// The directory that holds the file, open for the *at calls only (no read or search right
-// needed on it, nor on any of its parents).
-class DirectoryHandle {
+// A descriptor closed with its scope.
+class Descriptor {
  public:
-  DirectoryHandle(const std::string& path, const CallSite& site)
-      : descriptor_(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {
-    if (descriptor_ < 0) {
-      // Part of making the new file: no free descriptor is "Too many files".
-      RaiseHostFailure(HostOperation::Create, errno, site);
+  explicit Descriptor(int descriptor = -1) : descriptor_(descriptor) {}
+  ~Descriptor() {
+    if (descriptor_ >= 0) {
+      close(descriptor_);
     }
   }
-  ~DirectoryHandle() { close(descriptor_); }
-  DirectoryHandle(const DirectoryHandle&) = delete;
-  DirectoryHandle& operator=(const DirectoryHandle&) = delete;
-  int descriptor() const { return descriptor_; }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return descriptor_; }
+  void reset(int descriptor) {
+    if (descriptor_ >= 0) {
+      close(descriptor_);
+    }
+    descriptor_ = descriptor;
+  }
 
  private:
   int descriptor_;
 };
 
-struct SplitName {
-  std::string directory;  // "." for a name without a slash
+std::size_t TotalBytes(std::span<const std::span<const std::uint8_t>> parts) {
+  std::size_t total = 0;
+  for (const std::span<const std::uint8_t> part : parts) {
+    total += part.size();
+  }
+  return total;
+}
+
+// Whether the open file holds exactly the parts' bytes, and nothing after them: a font file is
+// one read, and one byte more asked for shows a longer file.
+bool HoldsExactly(int descriptor, std::span<const std::span<const std::uint8_t>> parts) {
+  std::uint8_t buffer[8192];
+  const std::size_t total = TotalBytes(parts);
+  std::size_t part = 0;
+  std::size_t inPart = 0;
+  for (std::size_t at = 0; at <= total;) {
+    const std::size_t want = std::min(sizeof buffer, total + 1 - at);
+    const ssize_t got = pread(descriptor, buffer, want, static_cast<off_t>(at));
+    if (got < 0) {
+      return false;
+    }
+    if (got == 0) {
+      return at == total;
+    }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(got);) {
+      while (part < parts.size() && inPart == parts[part].size()) {
+        ++part;
+        inPart = 0;
+      }
+      if (part == parts.size()) {
+        return false;  // longer than the new content
+      }
+      const std::size_t run =
+          std::min(static_cast<std::size_t>(got) - i, parts[part].size() - inPart);
+      if (std::memcmp(buffer + i, parts[part].data() + inPart, run) != 0) {
+        return false;
+      }
+      i += run;
+      inPart += run;
+    }
+    at += static_cast<std::size_t>(got);
+    if (static_cast<std::size_t>(got) < want) {
+      return at == total;  // a short read of a regular file is its end
+    }
+  }
+  return false;
+}
+
+// One file of a save: its name, what its name holds now, and the temporary file that takes it.
+struct SaveTarget {
+  std::string directoryName;
   std::string base;
+  // For the *at calls only: no read or search right needed on it. Owned by the first target in
+  // that directory, shared by the ones after it.
+  int directory = -1;
+  Descriptor ownDirectory;
+  std::span<const std::span<const std::uint8_t>> parts;
+  std::optional<struct stat> earlier;
+  Descriptor earlierOpen;  // the earlier file, where this user may read it
+  bool unchanged = false;
 };
-
-SplitName Split(std::string_view name, const CallSite& site) {
-  const std::size_t slash = name.find_last_of('/');
-  SplitName split;
-  if (slash == std::string_view::npos) {
-    split.directory = ".";
-    split.base = name;
-  } else {
-    split.directory = slash == 0 ? std::string("/") : std::string(name.substr(0, slash));
-    split.base = name.substr(slash + 1);
-  }
-  if (split.base.empty()) {  // "" or "dir/": names no file
-    Raise(ErrorNumber::PathFileAccessError, site);
-  }
-  // The temporary name adds eight bytes; it must fit where the target's name fits.
-  if (split.base.size() + 8 > NAME_MAX) {
-    RaiseHostFailure(HostOperation::Create, ENAMETOOLONG, site);
-  }
-  return split;
-}
-
-// The permission bits of the file that name holds now, or nothing when there is none. Refuses
-// what may not be replaced, and checks the write access that writing the file in place needs.
-std::optional<mode_t> CheckReplaceableTarget(int directory, const std::string& name,
-                                             const CallSite& site) {
-  struct stat status {};
-  if (fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno == ENOENT) {  // a missing directory shows when the temporary file is created
-      return std::nullopt;
-    }
-    RaiseHostFailure(HostOperation::Open, errno, site);
-  }
-  // A link is not silently turned into a regular file, and nothing but a regular file is
-  // replaced. A file without any write bit is read-only, whoever runs the program.
-  if (!S_ISREG(status.st_mode) || (status.st_mode & 0222) == 0) {
-    Raise(ErrorNumber::PathFileAccessError, site);
-  }
-  // The access a write in place would need, asked without opening the file.
-  if (faccessat(directory, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno == ENOENT) {  // gone since the look above (another run's rename, a removal)
-      return std::nullopt;
-    }
-    RaiseHostFailure(HostOperation::Open, errno, site);
-  }
-  // The read and write bits only: the new file may belong to someone else than the old one, and
-  // must not inherit set-user-ID, set-group-ID or sticky bits.
-  return status.st_mode & 0777;
-}
-
-// Refuses a name that holds anything, even a dangling link.
-void CheckFreeName(int directory, const std::string& name, const CallSite& site) {
-  struct stat status {};
-  if (fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-    RaiseHostFailure(HostOperation::Create, EEXIST, site);
-  }
-  if (errno != ENOENT) {
-    RaiseHostFailure(HostOperation::Open, errno, site);
-  }
-}
 
 // The temporary file while it is written, locked for its whole life so that no other run takes
 // it for a leftover. Unless committed, leaving the scope (an error on its way to the report)
@@ -147,12 +154,14 @@ class PendingTemporary {
   ~PendingTemporary() {
     if (named_) {
       unlinkat(directory_, name_.c_str(), 0);
-      ClearPendingFile();
+      ForgetPendingFile(record_);
     }
     if (descriptor_ >= 0) {
       close(descriptor_);
     }
   }
+
+  int descriptor() const { return descriptor_; }
 
   // A file without a name in the directory; false where the filesystem has none such.
   bool CreateUnnamed(mode_t mode, const CallSite& site) {
@@ -181,7 +190,7 @@ class PendingTemporary {
         if (descriptor_ >= 0) {
           name_ = std::move(name);
           named_ = true;
-          RegisterPendingFile(directory_, name_);  // fits: the length was checked
+          record_ = RegisterPendingFile(directory_, name_);  // fits: the length was checked
         }
       }
       if (descriptor_ < 0) {
@@ -197,7 +206,7 @@ class PendingTemporary {
       // longer ours to remove.
       const SignalsHeld held;
       named_ = false;
-      ClearPendingFile();
+      ForgetPendingFile(record_);
       close(descriptor_);
       descriptor_ = -1;
     }
@@ -221,17 +230,9 @@ class PendingTemporary {
     }
   }
 
-  // Only when the bits differ, and a filesystem without modes keeps what it shows. A failure is
-  // not a write's: it is reported as the file's completion (the close) would be.
-  void MatchMode(mode_t mode, const CallSite& site) {
-    struct stat status {};
-    if (fstat(descriptor_, &status) == 0 && (status.st_mode & 07777) == mode) {
-      return;
-    }
-    if (fchmod(descriptor_, mode) != 0 && !IsUnsupported(errno)) {
-      RaiseHostFailure(HostOperation::Close, errno, site);
-    }
-  }
+  // The disk starts writing now, so that the flushes of a save's files overlap. Only a hint:
+  // the flush reports what fails.
+  void StartWriteback() { sync_file_range(descriptor_, 0, 0, SYNC_FILE_RANGE_WRITE); }
 
   // A flush the disk cannot complete is a failed write. Closing a duplicate makes the
   // filesystems that write back on close (FUSE, NFS) do so now, while the lock stays held.
@@ -245,33 +246,62 @@ class PendingTemporary {
     }
   }
 
-  // Gives the file its name; with keepExisting, only while the name is free. False when an
-  // unnamed file cannot be linked here (no /proc), before anything changed on disk.
-  bool Commit(bool keepExisting, const CallSite& site) {
-    const SignalsHeld held;
-    if (!named_ && !Link(site)) {
-      return false;
+  // Links the unnamed file under a fresh temporary name, as the rename needs. False when it
+  // cannot be linked here (no /proc), before anything changed on disk. /proc names the open
+  // file for any user; AT_EMPTY_PATH needs privilege.
+  bool Name(const CallSite& site) {
+    if (named_) {
+      return true;
     }
+    char openFile[32];
+    std::snprintf(openFile, sizeof openFile, "/proc/self/fd/%d", descriptor_);
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+      std::string name = TemporaryNameFor(target_);
+      const SignalsHeld held;
+      if (linkat(AT_FDCWD, openFile, directory_, name.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
+          (errno != ENOENT ||
+           linkat(descriptor_, "", directory_, name.c_str(), AT_EMPTY_PATH) != 0)) {
+        if (errno == EEXIST) {
+          continue;
+        }
+        if (errno == ENOENT) {
+          return false;
+        }
+        RaiseHostFailure(HostOperation::Create, errno, site);
+      }
+      name_ = std::move(name);
+      named_ = true;
+      record_ = RegisterPendingFile(directory_, name_);
+      return true;
+    }
+    RaiseHostFailure(HostOperation::Create, EEXIST, site);
+  }
+
+  // Gives the named file the target's name; with keepExisting, only while the name is free.
+  void Commit(bool keepExisting, const CallSite& site) {
+    const SignalsHeld held;
     if (keepExisting) {
       TakeFreeName(site);
-      return true;
+      return;
     }
     if (renameat(directory_, name_.c_str(), directory_, target_.c_str()) != 0) {
       RaiseHostFailure(HostOperation::Create, errno, site);  // the destructor removes the link
     }
-    named_ = false;
-    ClearPendingFile();
-    return true;
+    Renamed();
   }
 
  private:
+  void Renamed() {
+    named_ = false;
+    ForgetPendingFile(record_);
+  }
+
   // A rename that fails where the name is taken; without one (some FUSE drivers), a second link,
   // which fails as well, and the temporary name goes with the destructor. A filesystem with
-  // neither (FAT) leaves only a last look before the plain rename.
+  // neither (FAT, exFAT) leaves only a last look before the plain rename.
   void TakeFreeName(const CallSite& site) {
     if (renameat2(directory_, name_.c_str(), directory_, target_.c_str(), RENAME_NOREPLACE) == 0) {
-      named_ = false;
-      ClearPendingFile();
+      Renamed();
       return;
     }
     if (errno != EINVAL && !IsUnsupported(errno)) {
@@ -283,12 +313,14 @@ class PendingTemporary {
     if (errno != EPERM && !IsUnsupported(errno)) {
       RaiseHostFailure(HostOperation::Create, errno, site);
     }
-    CheckFreeName(directory_, target_, site);
+    const TargetLook look = LookAtTarget(directory_, target_, true);
+    if (look.refusal) {
+      Raise(*look.refusal, site);
+    }
     if (renameat(directory_, name_.c_str(), directory_, target_.c_str()) != 0) {
       RaiseHostFailure(HostOperation::Create, errno, site);
     }
-    named_ = false;
-    ClearPendingFile();
+    Renamed();
   }
 
   bool LockAndCheckStillNamed() {
@@ -304,101 +336,185 @@ class PendingTemporary {
            SameFile(opened, named);
   }
 
-  // Links the unnamed file under a fresh temporary name, as the rename needs; signals are held
-  // by the caller. /proc names the open file for any user; AT_EMPTY_PATH needs privilege.
-  bool Link(const CallSite& site) {
-    char openFile[32];
-    std::snprintf(openFile, sizeof openFile, "/proc/self/fd/%d", descriptor_);
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-      std::string name = TemporaryNameFor(target_);
-      if (linkat(AT_FDCWD, openFile, directory_, name.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
-          (errno != ENOENT ||
-           linkat(descriptor_, "", directory_, name.c_str(), AT_EMPTY_PATH) != 0)) {
-        if (errno == EEXIST) {
-          continue;
-        }
-        if (errno == ENOENT) {
-          return false;
-        }
-        RaiseHostFailure(HostOperation::Create, errno, site);
-      }
-      name_ = std::move(name);
-      named_ = true;
-      RegisterPendingFile(directory_, name_);
-      return true;
-    }
-    RaiseHostFailure(HostOperation::Create, EEXIST, site);
-  }
-
   int directory_;
   const std::string& target_;
   int descriptor_ = -1;
   std::string name_;
   bool named_ = false;
+  int record_ = -1;
 };
 
-struct SaveRequest {
-  int directory;
-  const std::string& target;
-  std::span<const std::span<const std::uint8_t>> parts;
-  std::optional<mode_t> earlierMode;
-  bool keepExisting;
-};
-
-// One attempt; false when the unnamed way turned out not to work here, with nothing left.
-bool Save(const SaveRequest& request, bool unnamed, const CallSite& site) {
-  PendingTemporary temporary(request.directory, request.target);
-  // A new file gets 0666 less the umask from the system itself; a replacement starts private
-  // and takes the earlier file's bits once written.
-  const mode_t mode = request.earlierMode ? 0600 : 0666;
-  if (unnamed) {
-    if (!temporary.CreateUnnamed(mode, site)) {
-      return false;
-    }
-  } else {
-    temporary.CreateNamed(mode, site);
+// The directory and name, refused when they name no file or the temporary name would not fit.
+void SplitInto(SaveTarget& target, const SaveTarget* previous, std::string_view name,
+               const CallSite& site) {
+  SplitName split = SplitDirectoryAndBase(name);
+  if (split.base.empty()) {  // "" or "dir/": names no file
+    Raise(ErrorNumber::PathFileAccessError, site);
   }
-  for (const std::span<const std::uint8_t> part : request.parts) {
-    temporary.Write(part, site);
+  if (split.base.size() + kTemporaryNameExtraBytes > NAME_MAX) {
+    RaiseHostFailure(HostOperation::Create, ENAMETOOLONG, site);
   }
-  if (request.earlierMode) {
-    temporary.MatchMode(*request.earlierMode, site);
+  target.directoryName = std::move(split.directory);
+  target.base = std::move(split.base);
+  if (previous != nullptr && previous->directoryName == target.directoryName) {
+    target.directory = previous->directory;
+    return;
   }
-  temporary.Flush(site);
-  // The rename is not flushed with a second fsync of the directory: a crash before it reaches
-  // the disk leaves the earlier file, whole, which is all the replacement promises.
-  return temporary.Commit(request.keepExisting, site);
+  const int directory = open(target.directoryName.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (directory < 0) {
+    // Part of making the new file: no free descriptor is "Too many files".
+    RaiseHostFailure(HostOperation::Create, errno, site);
+  }
+  target.ownDirectory.reset(directory);
+  target.directory = directory;
 }
 
-void SaveAtomically(std::string_view name, std::span<const std::span<const std::uint8_t>> parts,
-                    bool keepExisting, const CallSite& site) {
-  const SplitName split = Split(name, site);
-  const DirectoryHandle directory(split.directory, site);
-  std::optional<mode_t> earlierMode;
-  if (keepExisting) {
-    CheckFreeName(directory.descriptor(), split.base, site);
-  } else {
-    earlierMode = CheckReplaceableTarget(directory.descriptor(), split.base, site);
+// A target that holds the new bytes already, with what a replace would give it, is flushed in
+// place (cheap on a clean file): no temporary file, no rename.
+bool FlushIfUnchanged(SaveTarget& target, const CallSite& site) {
+  const struct stat& earlier = *target.earlier;
+  if (target.earlierOpen.get() < 0 ||
+      static_cast<std::size_t>(earlier.st_size) != TotalBytes(target.parts) ||
+      !ReplaceKeepsOwnerAndMode(earlier) || !HoldsExactly(target.earlierOpen.get(), target.parts)) {
+    return false;
   }
-  const SaveRequest request{directory.descriptor(), split.base, parts, earlierMode, keepExisting};
-  RemoveEndedRunsTemporaries(directory.descriptor(), split.base);
-  if (!Save(request, true, site)) {
-    Save(request, false, site);
+  if (fdatasync(target.earlierOpen.get()) != 0) {
+    RaiseHostFailure(HostOperation::Write, errno, site);
+  }
+  return true;
+}
+
+void LookAtEveryTarget(std::span<SaveTarget> targets, bool keepExisting, const CallSite& site) {
+  for (SaveTarget& target : targets) {
+    const TargetLook look = LookAtTarget(target.directory, target.base, keepExisting);
+    if (look.refusal) {
+      Raise(*look.refusal, site);
+    }
+    target.earlier = look.earlier;
+    if (!target.earlier) {
+      continue;
+    }
+    const int opened = openat(target.directory, target.base.c_str(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat status {};
+    if (opened >= 0 && fstat(opened, &status) == 0 && SameFile(status, *target.earlier)) {
+      target.earlierOpen.reset(opened);
+    } else if (opened >= 0) {
+      close(opened);
+    }
+  }
+}
+
+// One listing of each directory, or the one the run made, for the sweep of ended runs' files.
+void RemoveEveryEndedRunsTemporaries(std::span<SaveTarget> targets,
+                                     const std::vector<std::string_view>* listedNames) {
+  std::vector<std::string> listed;
+  std::vector<std::string_view> names;
+  const std::string* listedDirectory = nullptr;
+  for (const SaveTarget& target : targets) {
+    if (listedNames == nullptr &&
+        (listedDirectory == nullptr || *listedDirectory != target.directoryName)) {
+      listed = ListNamesForSweep(target.directory);
+      names.assign(listed.begin(), listed.end());
+      listedDirectory = &target.directoryName;
+    }
+    RemoveEndedRunsTemporaries(target.directory, listedNames ? *listedNames : names, target.base,
+                               TotalBytes(target.parts));
+  }
+}
+
+// One attempt; false when the unnamed way turned out not to work here, with nothing left.
+bool SaveChanged(std::span<SaveTarget> targets, bool unnamed, bool keepExisting,
+                 const CallSite& site) {
+  std::vector<std::unique_ptr<PendingTemporary>> temporaries;
+  for (SaveTarget& target : targets) {
+    if (target.unchanged) {
+      continue;
+    }
+    auto temporary = std::make_unique<PendingTemporary>(target.directory, target.base);
+    // A new file gets 0666 less the umask from the system itself; a replacement starts
+    // private and takes the earlier file's bits once written.
+    const mode_t mode = target.earlier ? 0600 : 0666;
+    if (unnamed) {
+      if (!temporary->CreateUnnamed(mode, site)) {
+        return false;
+      }
+    } else {
+      temporary->CreateNamed(mode, site);
+    }
+    for (const std::span<const std::uint8_t> part : target.parts) {
+      temporary->Write(part, site);
+    }
+    if (target.earlier) {
+      const EarlierFile earlier{*target.earlier, target.earlierOpen.get(), target.directory,
+                                target.base.c_str()};
+      KeepMetadata(earlier, temporary->descriptor(), site);
+    }
+    temporary->StartWriteback();
+    temporaries.push_back(std::move(temporary));
+  }
+  for (const auto& temporary : temporaries) {
+    temporary->Flush(site);
+  }
+  for (const auto& temporary : temporaries) {
+    if (!temporary->Name(site)) {
+      return false;
+    }
+  }
+  // The renames are not flushed with a further fsync of the directory: a crash before they
+  // reach the disk leaves the earlier files, whole, which is all the replacement promises.
+  for (const auto& temporary : temporaries) {
+    temporary->Commit(keepExisting, site);
+  }
+  return true;
+}
+
+void SaveAll(std::span<const FileToSave> files, const std::vector<std::string_view>* listedNames,
+             bool keepExisting, const CallSite& site) {
+  // Within what the signal handler can record at once.
+  for (std::size_t from = 0; from < files.size(); from += kPendingFiles) {
+    const std::span<const FileToSave> batch =
+        files.subspan(from, std::min(kPendingFiles, files.size() - from));
+    std::vector<SaveTarget> targets(batch.size());
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      SplitInto(targets[i], i > 0 ? &targets[i - 1] : nullptr, batch[i].name, site);
+      targets[i].parts = batch[i].parts;
+    }
+    LookAtEveryTarget(targets, keepExisting, site);
+    RemoveEveryEndedRunsTemporaries(targets, listedNames);
+    for (SaveTarget& target : targets) {
+      target.unchanged = target.earlier && FlushIfUnchanged(target, site);
+    }
+    if (!SaveChanged(targets, true, keepExisting, site)) {
+      SaveChanged(targets, false, keepExisting, site);
+    }
   }
 }
 
 }  // namespace
 
+void ReplaceFilesAtomically(std::span<const FileToSave> files,
+                            const std::vector<std::string_view>* listedNames,
+                            const CallSite& site) {
+  SaveAll(files, listedNames, false, site);
+}
+
 void ReplaceFileAtomically(std::string_view name,
                            std::span<const std::span<const std::uint8_t>> parts,
                            const CallSite& site) {
-  SaveAtomically(name, parts, false, site);
+  const FileToSave file{name, parts};
+  SaveAll({&file, 1}, nullptr, false, site);
+}
+
+void WriteNewFilesAtomically(std::span<const FileToSave> files, const CallSite& site) {
+  SaveAll(files, nullptr, true, site);
 }
 
 void WriteNewFileAtomically(std::string_view name,
                             std::span<const std::span<const std::uint8_t>> parts,
                             const CallSite& site) {
-  SaveAtomically(name, parts, true, site);
+  const FileToSave file{name, parts};
+  SaveAll({&file, 1}, nullptr, true, site);
 }
 
 }  // namespace zarn::platform

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cerrno>
 #include <memory>
@@ -73,6 +74,16 @@ std::vector<DirectoryEntry> ListCurrentDirectory(const CallSite& site) {
     }
     entries.push_back(DirectoryEntry{std::string(name), KindOf(descriptor, *entry)});
   }
+}
+
+bool MakeDirectoryUnlessTaken(const std::string& path, const CallSite& site) {
+  if (mkdir(path.c_str(), 0777) == 0) {
+    return true;
+  }
+  if (errno == EEXIST) {
+    return false;
+  }
+  Raise(ErrorForHostFailure(HostOperation::Create, errno), site);
 }
 
 }  // namespace zarn::platform

@@ -1,4 +1,4 @@
-// The entries of the current directory, as the host lists them.
+// The entries of the current directory, as the host lists them, and making a directory.
 #pragma once
 
 #include <cstdint>
@@ -23,5 +23,10 @@ struct DirectoryEntry {
 // Every entry but "." and "..", in the host's order. A directory that cannot be opened or read
 // to its end raises the failure table's error (a refused listing is no empty directory).
 std::vector<DirectoryEntry> ListCurrentDirectory(const CallSite& site = CallSite::current());
+
+// Makes the directory path (its parent must be there), with the permissions a new directory
+// gets. False, with nothing changed, when the name is taken already (by a directory or anything
+// else); any other refusal raises the failure table's error.
+bool MakeDirectoryUnlessTaken(const std::string& path, const CallSite& site = CallSite::current());
 
 }  // namespace zarn::platform

@@ -3,11 +3,9 @@
 namespace zarn::platform {
 namespace {
 
-using E = ErrorNumber;
+using namespace host_error_cells;
 
-constexpr HostErrorRow kOtherwise = {
-    0,           E::PathFileAccessError, E::PathFileAccessError, E::PathFileAccessError,
-    E::DiskFull, E::PathFileAccessError};
+constexpr HostErrorRow kOtherwise = {0, kAccess, kAccess, kAccess, kFull, kAccess};
 
 ErrorNumber Column(const HostErrorRow& row, HostOperation operation) {
   switch (operation) {

@@ -17,6 +17,22 @@ struct HostErrorRow {
   ErrorNumber close;
 };
 
+// Short names for the table's cells, so that each host's rows read one line a code, column under
+// column.
+namespace host_error_cells {
+inline constexpr ErrorNumber kNoPath = ErrorNumber::PathNotFound;
+inline constexpr ErrorNumber kBadName = ErrorNumber::BadFileName;
+inline constexpr ErrorNumber kAccess = ErrorNumber::PathFileAccessError;
+inline constexpr ErrorNumber kFull = ErrorNumber::DiskFull;
+inline constexpr ErrorNumber kDenied = ErrorNumber::PermissionDenied;
+inline constexpr ErrorNumber kTooMany = ErrorNumber::TooManyFiles;
+inline constexpr ErrorNumber kDeviceIo = ErrorNumber::DeviceIoError;
+inline constexpr ErrorNumber kNoDevice = ErrorNumber::DeviceUnavailable;
+inline constexpr ErrorNumber kNotReady = ErrorNumber::DiskNotReady;
+inline constexpr ErrorNumber kMedia = ErrorNumber::DiskMediaError;
+inline constexpr ErrorNumber kNoMemory = ErrorNumber::OutOfMemory;
+}  // namespace host_error_cells
+
 // The row of hostError, or the common row for a code without one, read in operation's column.
 ErrorNumber LookUpHostError(std::span<const HostErrorRow> rows, HostOperation operation,
                             int hostError);

@@ -7,68 +7,46 @@
 namespace zarn::platform {
 namespace {
 
-using E = ErrorNumber;
+using namespace host_error_cells;
 
-// One row per host code. EWOULDBLOCK and EAGAIN share a
-// value on Linux; both are listed so the table reads the same on any host.
+// One row per host code. EWOULDBLOCK and EAGAIN share a value on Linux; both are listed so the
+// table reads the same on any host.
 constexpr HostErrorRow kRows[] = {
-    //            open                    create                  read
-    //            write                   close
-    {ENOENT, E::PathNotFound, E::PathNotFound, E::PathFileAccessError, E::DiskFull,
-     E::PathFileAccessError},
-    {ENOTDIR, E::PathNotFound, E::PathNotFound, E::PathFileAccessError, E::DiskFull,
-     E::PathFileAccessError},
-    {ENAMETOOLONG, E::BadFileName, E::BadFileName, E::PathFileAccessError, E::DiskFull,
-     E::PathFileAccessError},
+    // clang-format off
+    //             open       create     read       write      close
+    {ENOENT,       kNoPath,   kNoPath,   kAccess,   kFull,     kAccess},
+    {ENOTDIR,      kNoPath,   kNoPath,   kAccess,   kFull,     kAccess},
+    {ENAMETOOLONG, kBadName,  kBadName,  kAccess,   kFull,     kAccess},
     // Refused by permission: the open asks for reading only, so reading is what was denied.
-    {EACCES, E::PathFileAccessError, E::PathFileAccessError, E::PathFileAccessError,
-     E::PermissionDenied, E::PathFileAccessError},
-    {EPERM, E::PathFileAccessError, E::PathFileAccessError, E::PathFileAccessError,
-     E::PermissionDenied, E::PathFileAccessError},
-    {EISDIR, E::PathFileAccessError, E::PathFileAccessError, E::PathFileAccessError, E::DiskFull,
-     E::PathFileAccessError},
+    {EACCES,       kAccess,   kAccess,   kAccess,   kDenied,   kAccess},
+    {EPERM,        kAccess,   kAccess,   kAccess,   kDenied,   kAccess},
+    {EISDIR,       kAccess,   kAccess,   kAccess,   kFull,     kAccess},
     // A write-protected disk.
-    {EROFS, E::PermissionDenied, E::PermissionDenied, E::PathFileAccessError, E::PermissionDenied,
-     E::PermissionDenied},
+    {EROFS,        kDenied,   kDenied,   kAccess,   kDenied,   kDenied},
     // Sharing and lock violations.
-    {EAGAIN, E::PermissionDenied, E::PermissionDenied, E::PermissionDenied, E::PermissionDenied,
-     E::PermissionDenied},
-    {EWOULDBLOCK, E::PermissionDenied, E::PermissionDenied, E::PermissionDenied,
-     E::PermissionDenied, E::PermissionDenied},
-    {ETXTBSY, E::PermissionDenied, E::PermissionDenied, E::PermissionDenied, E::PermissionDenied,
-     E::PermissionDenied},
-    {EBUSY, E::PermissionDenied, E::PermissionDenied, E::PermissionDenied, E::PermissionDenied,
-     E::PermissionDenied},
-    {EDEADLK, E::PermissionDenied, E::PermissionDenied, E::PermissionDenied, E::PermissionDenied,
-     E::PermissionDenied},
+    {EAGAIN,       kDenied,   kDenied,   kDenied,   kDenied,   kDenied},
+    {EWOULDBLOCK,  kDenied,   kDenied,   kDenied,   kDenied,   kDenied},
+    {ETXTBSY,      kDenied,   kDenied,   kDenied,   kDenied,   kDenied},
+    {EBUSY,        kDenied,   kDenied,   kDenied,   kDenied,   kDenied},
+    {EDEADLK,      kDenied,   kDenied,   kDenied,   kDenied,   kDenied},
     // No free handle: the open's "any other answer"; a create that cannot get one counts as
     // "Too many files".
-    {EMFILE, E::PathFileAccessError, E::TooManyFiles, E::PathFileAccessError, E::DiskFull,
-     E::PathFileAccessError},
-    {ENFILE, E::PathFileAccessError, E::TooManyFiles, E::PathFileAccessError, E::DiskFull,
-     E::PathFileAccessError},
+    {EMFILE,       kAccess,   kTooMany,  kAccess,   kFull,     kAccess},
+    {ENFILE,       kAccess,   kTooMany,  kAccess,   kFull,     kAccess},
     // No room: for a create the directory has no free entry, for a write the disk is full.
-    {ENOSPC, E::PathFileAccessError, E::TooManyFiles, E::PathFileAccessError, E::DiskFull,
-     E::DiskFull},
-    {EDQUOT, E::PathFileAccessError, E::TooManyFiles, E::PathFileAccessError, E::DiskFull,
-     E::DiskFull},
-    {EFBIG, E::PathFileAccessError, E::PathFileAccessError, E::PathFileAccessError, E::DiskFull,
-     E::DiskFull},
-    {EEXIST, E::PathFileAccessError, E::PathFileAccessError, E::PathFileAccessError, E::DiskFull,
-     E::PathFileAccessError},
-    {ELOOP, E::PathFileAccessError, E::PathFileAccessError, E::PathFileAccessError, E::DiskFull,
-     E::PathFileAccessError},
+    {ENOSPC,       kAccess,   kTooMany,  kAccess,   kFull,     kFull},
+    {EDQUOT,       kAccess,   kTooMany,  kAccess,   kFull,     kFull},
+    {EFBIG,        kAccess,   kAccess,   kAccess,   kFull,     kFull},
+    {EEXIST,       kAccess,   kAccess,   kAccess,   kFull,     kAccess},
+    {ELOOP,        kAccess,   kAccess,   kAccess,   kFull,     kAccess},
     // Device failures.
-    {EIO, E::DeviceIoError, E::DeviceIoError, E::DeviceIoError, E::DeviceIoError, E::DeviceIoError},
-    {ENXIO, E::DeviceUnavailable, E::DeviceUnavailable, E::DeviceUnavailable, E::DeviceUnavailable,
-     E::DeviceUnavailable},
-    {ENODEV, E::DeviceUnavailable, E::DeviceUnavailable, E::DeviceUnavailable, E::DeviceUnavailable,
-     E::DeviceUnavailable},
-    {ENOMEDIUM, E::DiskNotReady, E::DiskNotReady, E::DiskNotReady, E::DiskNotReady,
-     E::DiskNotReady},
-    {EMEDIUMTYPE, E::DiskMediaError, E::DiskMediaError, E::DiskMediaError, E::DiskMediaError,
-     E::DiskMediaError},
-    {ENOMEM, E::OutOfMemory, E::OutOfMemory, E::OutOfMemory, E::OutOfMemory, E::OutOfMemory},
+    {EIO,          kDeviceIo, kDeviceIo, kDeviceIo, kDeviceIo, kDeviceIo},
+    {ENXIO,        kNoDevice, kNoDevice, kNoDevice, kNoDevice, kNoDevice},
+    {ENODEV,       kNoDevice, kNoDevice, kNoDevice, kNoDevice, kNoDevice},
+    {ENOMEDIUM,    kNotReady, kNotReady, kNotReady, kNotReady, kNotReady},
+    {EMEDIUMTYPE,  kMedia,    kMedia,    kMedia,    kMedia,    kMedia},
+    {ENOMEM,       kNoMemory, kNoMemory, kNoMemory, kNoMemory, kNoMemory},
+    // clang-format on
 };
 
 }  // namespace

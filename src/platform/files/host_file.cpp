@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 
 #include "platform/files/host_errors.h"
@@ -70,25 +72,81 @@ HostFile OpenHostFileForReading(const std::string& path, const CallSite& site) {
   }
 }
 
-std::size_t ReadHostFileAt(const HostFile& file, std::uint64_t byteOffset,
-                           std::span<std::uint8_t> into, const CallSite& site) {
+namespace {
+
+enum class ReadStep { Got, Nothing, Failed, NoPositions };
+
+// One read of at most into.size() bytes, at offset or, for a file read forward, where it
+// stands. EINTR is asked again; a file with nothing at once gives Nothing, as its end does.
+ReadStep ReadOnce(HostFile& file, std::uint64_t offset, std::span<std::uint8_t> into,
+                  std::size_t& got) {
+  for (;;) {
+    const ssize_t n = file.readsForward ? read(file.descriptor, into.data(), into.size())
+                                        : pread(file.descriptor, into.data(), into.size(),
+                                                static_cast<off_t>(offset));
+    if (n > 0) {
+      got = static_cast<std::size_t>(n);
+      if (file.readsForward) {
+        file.forwardPosition += got;
+      }
+      return ReadStep::Got;
+    }
+    if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+      return ReadStep::Nothing;
+    }
+    if (errno == EINTR) {
+      continue;
+    }
+    if (errno == ESPIPE && !file.readsForward) {
+      file.readsForward = true;  // no positions: from now on what comes next is all there is
+      return ReadStep::NoPositions;
+    }
+    return ReadStep::Failed;
+  }
+}
+
+// Brings a file read forward to offset, throwing away what lies before it. False when the file
+// stands beyond offset or ends before it.
+bool SkipForwardTo(HostFile& file, std::uint64_t offset, const CallSite& site) {
+  std::array<std::uint8_t, 4096> discard{};
+  while (file.forwardPosition < offset) {
+    const std::size_t wanted = static_cast<std::size_t>(
+        std::min<std::uint64_t>(discard.size(), offset - file.forwardPosition));
+    std::size_t got = 0;
+    switch (ReadOnce(file, file.forwardPosition, std::span(discard).first(wanted), got)) {
+      case ReadStep::Got:
+        break;
+      case ReadStep::Nothing:
+      case ReadStep::NoPositions:  // cannot happen: the file is read forward already
+        return false;
+      case ReadStep::Failed:
+        Raise(ErrorForHostFailure(HostOperation::Read, errno), site);
+    }
+  }
+  return file.forwardPosition == offset;
+}
+
+}  // namespace
+
+std::size_t ReadHostFileAt(HostFile& file, std::uint64_t byteOffset, std::span<std::uint8_t> into,
+                           const CallSite& site) {
   std::size_t total = 0;
   while (total < into.size()) {
-    const ssize_t got = pread(file.descriptor, into.data() + total, into.size() - total,
-                              static_cast<off_t>(byteOffset + total));
-    if (got < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        break;  // nothing more at once: what the file gave is all it has
-      }
+    if (file.readsForward && !SkipForwardTo(file, byteOffset + total, site)) {
+      break;
+    }
+    std::size_t got = 0;
+    const ReadStep step = ReadOnce(file, byteOffset + total, into.subspan(total), got);
+    if (step == ReadStep::Failed) {
       Raise(ErrorForHostFailure(HostOperation::Read, errno), site);
     }
-    if (got == 0) {
-      break;  // the end of the file
+    if (step == ReadStep::Nothing) {
+      break;  // the end, or nothing more at once: what the file gave is all it has
     }
-    total += static_cast<std::size_t>(got);
+    if (step == ReadStep::NoPositions) {
+      continue;  // again, forward from where the file stands
+    }
+    total += got;
     // A short read that reached the size seen at the open is the end: asking again only to be
     // told so would cost a system call for every icon. One that stops short of it goes on.
     if (total < into.size() && byteOffset + total >= file.sizeAtOpenBytes) {

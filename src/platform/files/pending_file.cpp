@@ -12,42 +12,58 @@
 namespace zarn::platform {
 namespace {
 
-// The one global a signal handler must reach. The flag is written last when registering and
-// first when clearing, so the handler never sees a half-copied name. A name relative to a held
-// directory descriptor reaches the file from a working directory of any depth.
-int pendingDirectory = -1;
-char pendingName[NAME_MAX + 1];
-volatile std::sig_atomic_t pendingRegistered = 0;
+// The one global a signal handler must reach. A record's flag is written last when registering
+// and first when clearing, so the handler never sees a half-copied name. A name relative to a
+// held directory descriptor reaches the file from a working directory of any depth.
+struct PendingRecord {
+  int directory = -1;
+  char name[NAME_MAX + 1];
+  volatile std::sig_atomic_t registered = 0;
+};
+PendingRecord pending[kPendingFiles];
 
 }  // namespace
 
-bool RegisterPendingFile(int directory, std::string_view name) noexcept {
-  if (name.size() >= sizeof pendingName) {
-    return false;
+int RegisterPendingFile(int directory, std::string_view name) noexcept {
+  if (name.size() > NAME_MAX) {
+    return -1;
   }
-  pendingRegistered = 0;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  pendingDirectory = directory;
-  std::memcpy(pendingName, name.data(), name.size());
-  pendingName[name.size()] = '\0';
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  pendingRegistered = 1;
-  return true;
+  for (std::size_t i = 0; i < kPendingFiles; ++i) {
+    PendingRecord& record = pending[i];
+    if (record.registered != 0) {
+      continue;
+    }
+    record.directory = directory;
+    std::memcpy(record.name, name.data(), name.size());
+    record.name[name.size()] = '\0';
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    record.registered = 1;
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void ForgetPendingFile(int record) noexcept {
+  if (record >= 0 && static_cast<std::size_t>(record) < kPendingFiles) {
+    pending[record].registered = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+  }
 }
 
 void ClearPendingFile() noexcept {
-  pendingRegistered = 0;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  pendingName[0] = '\0';
+  for (std::size_t i = 0; i < kPendingFiles; ++i) {
+    ForgetPendingFile(static_cast<int>(i));
+  }
 }
 
 void RemovePendingFileFromSignalHandler() noexcept {
-  if (pendingRegistered == 0) {
-    return;
-  }
   const int savedErrno = errno;
-  unlinkat(pendingDirectory, pendingName, 0);
-  pendingRegistered = 0;
+  for (PendingRecord& record : pending) {
+    if (record.registered != 0) {
+      unlinkat(record.directory, record.name, 0);
+      record.registered = 0;
+    }
+  }
   errno = savedErrno;
 }
 

@@ -40,6 +40,7 @@ FileHead ReadFileHead(const std::string& path, std::size_t limitBytes) {
   } else {
     head.outcome = FileHeadOutcome::Read;
     head.sizeBytes = static_cast<std::uint64_t>(status.st_size);
+    head.identity = FileIdentity{status.st_dev, status.st_ino};
     head.bytes.resize(static_cast<std::size_t>(
         std::min<std::uint64_t>(head.sizeBytes, std::uint64_t{limitBytes})));
     std::size_t got = 0;
@@ -63,6 +64,18 @@ FileHead ReadFileHead(const std::string& path, std::size_t limitBytes) {
   }
   close(fd);
   return head;
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) {
+    return std::nullopt;
+  }
+  return FileIdentity{status.st_dev, status.st_ino};
+}
+
+FileHead ReadListedFileHead(const std::string& relativePath, std::size_t limitBytes) {
+  return ReadFileHead(relativePath, limitBytes);
 }
 
 bool NameExists(const std::string& path) {

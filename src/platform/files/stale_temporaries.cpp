@@ -23,10 +23,12 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-void RemoveIfEnded(int directory, const char* name) {
+void RemoveIfEnded(int directory, const char* name, std::uint64_t largestBytes) {
   struct stat named {};
-  // Only regular files are opened: a FIFO or a device of that name is nobody's save.
-  if (fstatat(directory, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) {
+  // Only this user's regular files no longer than the save's: a FIFO, a device, another user's
+  // file or a larger one of that name is nobody's save.
+  if (fstatat(directory, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+      named.st_uid != geteuid() || static_cast<std::uint64_t>(named.st_size) > largestBytes) {
     return;
   }
   const int descriptor =
@@ -63,30 +65,38 @@ std::string TemporaryNameFor(std::string_view target) {
   return TemporaryNameFromNoise(target, noise);
 }
 
-void RemoveEndedRunsTemporaries(int directory, std::string_view target) {
+std::vector<std::string> ListNamesForSweep(int directory) {
+  std::vector<std::string> names;
   const int listing = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing < 0) {
-    return;
+    return names;
   }
   // The entries straight from the kernel: a directory stream would cost three more calls.
-  std::vector<char> buffer;
   try {
-    buffer.resize(kListingBytes);
-  } catch (const std::bad_alloc&) {
-    close(listing);
-    return;
-  }
-  ssize_t got;
-  while ((got = getdents64(listing, buffer.data(), buffer.size())) > 0) {
-    for (ssize_t at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
-      if (IsTemporaryNameFor(entry->d_name, target)) {
-        RemoveIfEnded(directory, entry->d_name);
+    std::vector<char> buffer(kListingBytes);
+    ssize_t got;
+    while ((got = getdents64(listing, buffer.data(), buffer.size())) > 0) {
+      for (ssize_t at = 0; at < got;) {
+        const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
+        if (std::string_view(entry->d_name).starts_with(kTemporaryPrefix)) {
+          names.emplace_back(entry->d_name);  // only what may be a save's
+        }
+        at += entry->d_reclen;
       }
-      at += entry->d_reclen;
     }
+  } catch (const std::bad_alloc&) {
   }
   close(listing);
+  return names;
+}
+
+void RemoveEndedRunsTemporaries(int directory, std::span<const std::string_view> names,
+                                std::string_view target, std::uint64_t largestBytes) {
+  for (const std::string_view name : names) {
+    if (IsTemporaryNameFor(name, target)) {
+      RemoveIfEnded(directory, std::string(name).c_str(), largestBytes);
+    }
+  }
 }
 
 }  // namespace zarn::platform

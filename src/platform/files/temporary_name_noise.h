@@ -11,7 +11,14 @@ namespace zarn::platform {
 
 constexpr std::size_t kTemporarySuffixLength = 6;
 
-// ".<target>." and one character of the suffix alphabet for each byte of noise.
+// ".bmpzarn~<target>~XXXXXX.tmp": the program's mark before and after, so that no other
+// program's file (a hidden backup, a copy in flight) ever has this form.
+constexpr std::string_view kTemporaryPrefix = ".bmpzarn~";
+constexpr std::string_view kTemporaryEnd = ".tmp";
+constexpr std::size_t kTemporaryNameExtraBytes =
+    kTemporaryPrefix.size() + 1 + kTemporarySuffixLength + kTemporaryEnd.size();
+
+// The name for target with one character of the suffix alphabet for each byte of noise.
 std::string TemporaryNameFromNoise(std::string_view target,
                                    std::span<const unsigned char, kTemporarySuffixLength> noise);
 

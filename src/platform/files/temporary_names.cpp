@@ -13,19 +13,22 @@ constexpr std::string_view kAlphabet =
 
 std::string TemporaryNameFromNoise(std::string_view target,
                                    std::span<const unsigned char, kTemporarySuffixLength> noise) {
-  std::string name = "." + std::string(target) + ".";
+  std::string name = std::string(kTemporaryPrefix) + std::string(target) + "~";
   for (const unsigned char byte : noise) {
     name += kAlphabet[byte % kAlphabet.size()];
   }
-  return name;
+  return name + std::string(kTemporaryEnd);
 }
 
 bool IsTemporaryNameFor(std::string_view name, std::string_view target) {
-  if (name.size() != target.size() + 2 + kTemporarySuffixLength || name[0] != '.' ||
-      name.substr(1, target.size()) != target || name[target.size() + 1] != '.') {
+  if (name.size() != target.size() + kTemporaryNameExtraBytes ||
+      !name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporaryEnd) ||
+      name.substr(kTemporaryPrefix.size(), target.size()) != target ||
+      name[kTemporaryPrefix.size() + target.size()] != '~') {
     return false;
   }
-  const std::string_view suffix = name.substr(target.size() + 2);
+  const std::string_view suffix =
+      name.substr(kTemporaryPrefix.size() + target.size() + 1, kTemporarySuffixLength);
   return std::all_of(suffix.begin(), suffix.end(),
                      [](char c) { return kAlphabet.find(c) != std::string_view::npos; });
 }

@@ -1,6 +1,7 @@
 #include "platform/process/console_factory.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -50,8 +51,24 @@ void* MakeConsole(void* argument) {
   return nullptr;
 }
 
+// Where the process's own stack may grow well past what the library takes, the console is made
+// on it: a thread costs more than the rest of the terminal's set-up (its start on another
+// processor, a heap arena of its own).
+bool StackHasRoomForTheDescription() {
+  rlimit limit{};
+  return getrlimit(RLIMIT_STACK, &limit) == 0 &&
+         (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= 4 * kConsoleStackBytes);
+}
+
 std::unique_ptr<ConsolePort> ConsoleOnItsOwnStack(bool inputIsTerminal) {
   ConsoleMaking making{inputIsTerminal, nullptr, nullptr};
+  if (StackHasRoomForTheDescription()) {
+    MakeConsole(&making);
+    if (making.failure) {
+      std::rethrow_exception(making.failure);
+    }
+    return std::move(making.console);
+  }
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) != 0) {
     throw std::bad_alloc();

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/files/host_errors.h"
+
 namespace zarn::platform {
 
 void OpenMissingStandardStreams() {
@@ -20,17 +22,49 @@ void OpenMissingStandardStreams() {
   }
 }
 
-void WriteAllOrGiveUp(int descriptor, std::string_view bytes) {
+namespace {
+
+WriteResult Failed(int hostError) {
+  if (hostError == EPIPE) {
+    return WriteResult{WriteOutcome::ReaderGone};
+  }
+  return WriteResult{WriteOutcome::Refused, ErrorForHostFailure(HostOperation::Write, hostError)};
+}
+
+}  // namespace
+
+WriteResult WriteAll(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(descriptor, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) {
       continue;
     }
-    if (written <= 0) {
-      return;
+    if (written < 0) {
+      return Failed(errno);
+    }
+    if (written == 0) {
+      return Failed(ENOSPC);  // no byte taken and no reason given: nothing more will fit
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+  return {};
+}
+
+void WriteAllOrGiveUp(int descriptor, std::string_view bytes) {
+  WriteAll(descriptor, bytes);
+}
+
+// Closing a second descriptor of the same open file runs the filesystem's flush as closing the
+// last one would, and leaves the descriptor itself in place.
+WriteResult FinishWriting(int descriptor) {
+  const int copy = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) {
+    return {};  // nothing open there, or no descriptor to spare: no flush to learn about
+  }
+  if (close(copy) != 0 && errno != EINTR) {
+    return Failed(errno);
+  }
+  return {};
 }
 
 KeyText ReadByteAsKey(int descriptor, const std::function<void()>& onInterrupted) {

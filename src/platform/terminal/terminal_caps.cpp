@@ -1,5 +1,8 @@
 #include "platform/terminal/terminal_caps.h"
 
+#include <unistd.h>
+
+#include <array>
 #include <cstdlib>
 #include <string_view>
 
@@ -15,22 +18,74 @@ namespace zarn::platform {
 
 namespace {
 
-std::string Capability(const char* name, std::string_view fallback, bool described) {
-  if (!described) {
-    return std::string(fallback);
-  }
-  const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) {
-    return {};
-  }
-  return value;
+// Where the library's output routine puts its bytes: one string at a time, on one thread.
+std::string* routineOutput = nullptr;
+
+int AppendRoutineByte(int byte) {
+  routineOutput->push_back(static_cast<char>(byte));
+  return byte;
 }
 
-std::string CursorMove(int row, int column, bool described, const std::string& cup) {
-  if (described && !cup.empty()) {
+// A delay the description asks for after a string ("$<5>", "$<2.5*/>"): a pseudo-terminal has no
+// line to wait for, and the library would pad with NUL bytes or sleep while the string is made.
+std::string WithoutPadding(std::string_view value) {
+  std::string kept;
+  while (!value.empty()) {
+    const std::size_t start = value.find("$<");
+    const std::size_t end = start == std::string_view::npos ? start : value.find('>', start);
+    if (end == std::string_view::npos) {
+      break;
+    }
+    const std::string_view inside = value.substr(start + 2, end - start - 2);
+    const bool isDelay =
+        !inside.empty() && inside.find_first_not_of("0123456789.*/") == std::string_view::npos;
+    kept += value.substr(0, isDelay ? start : end + 1);
+    value.remove_prefix(end + 1);
+  }
+  return kept + std::string(value);
+}
+
+// The bytes the library's output routine sends for a capability string: on a serial line its
+// padding honoured as the line's speed and flow control ask, on a pseudo-terminal dropped.
+std::string ThroughOutputRoutine(const char* value, bool dropPadding) {
+  const std::string sent = dropPadding ? WithoutPadding(value) : std::string(value);
+  std::string bytes;
+  routineOutput = &bytes;
+  tputs(sent.c_str(), 1, AppendRoutineByte);
+  routineOutput = nullptr;
+  return bytes;
+}
+
+bool IsPseudoTerminal(int descriptor) {
+  std::array<char, 256> name{};
+  return ttyname_r(descriptor, name.data(), name.size()) == 0 &&
+         std::string_view(name.data()).starts_with("/dev/pts/");
+}
+
+const char* RawCapability(const char* name) {
+  const char* value = tigetstr(name);
+  return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+}
+
+// How the strings of one terminal are made.
+struct Output {
+  bool described = false;
+  bool dropPadding = false;
+};
+
+std::string Capability(const char* name, std::string_view fallback, Output output) {
+  if (!output.described) {
+    return std::string(fallback);
+  }
+  const char* value = RawCapability(name);
+  return value == nullptr ? std::string() : ThroughOutputRoutine(value, output.dropPadding);
+}
+
+std::string CursorMove(int row, int column, Output output, const std::string& cup) {
+  if (output.described && !cup.empty()) {
     const char* move = tiparm(cup.c_str(), row - 1, column - 1);
     if (move != nullptr) {
-      return move;
+      return ThroughOutputRoutine(move, output.dropPadding);
     }
   }
   return "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
@@ -69,36 +124,38 @@ bool CanAddressCursor(int descriptor) {
   if (!LoadDescription(descriptor)) {
     return true;  // an unknown type gets the common ANSI forms
   }
-  return !Capability("cup", "", true).empty();
+  const char* cup = RawCapability("cup");
+  return cup != nullptr && *cup != '\0';
 }
 
 TerminalCapabilities LoadTerminalCapabilities(int descriptor) {
   const bool described = LoadDescription(descriptor);
+  const Output output{described, IsPseudoTerminal(descriptor)};
 
   TerminalCapabilities caps;
-  caps.clearScreen = Capability("clear", "\x1b[H\x1b[2J", described);
-  caps.enterCanvas = Capability("smcup", "\x1b[?1049h", described) +
-                     Capability("civis", "\x1b[?25l", described) +
-                     Capability("smkx", "", described) + Capability("rmam", "\x1b[?7l", described) +
-                     caps.clearScreen;
+  caps.clearScreen = Capability("clear", "\x1b[H\x1b[2J", output);
+  caps.enterCanvas = Capability("smcup", "\x1b[?1049h", output) +
+                     Capability("civis", "\x1b[?25l", output) + Capability("smkx", "", output) +
+                     Capability("rmam", "\x1b[?7l", output) + caps.clearScreen;
   // Without an alternate screen the canvas would stay under what comes after the run: the
   // user's screen is cleared instead, as it was when the canvas came.
-  const std::string leaveAlternate = Capability("rmcup", "\x1b[?1049l", described);
-  caps.leaveCanvas = Capability("smam", "\x1b[?7h", described) + Capability("rmkx", "", described) +
-                     Capability("cnorm", "\x1b[?25h", described) +
+  const std::string leaveAlternate = Capability("rmcup", "\x1b[?1049l", output);
+  caps.leaveCanvas = Capability("smam", "\x1b[?7h", output) + Capability("rmkx", "", output) +
+                     Capability("cnorm", "\x1b[?25h", output) +
                      (leaveAlternate.empty() ? caps.clearScreen : leaveAlternate);
 
-  const std::string cup = Capability("cup", "", described);
-  caps.cursorMoves.reserve(static_cast<std::size_t>(kTextRows * kTextColumns));
-  for (int row = 1; row <= kTextRows; ++row) {
-    for (int column = 1; column <= kTextColumns; ++column) {
-      caps.cursorMoves.push_back(CursorMove(row, column, described, cup));
-    }
-  }
+  // Kept as the description spells it: each move is filled in, then padded, when first used.
+  const char* cup = described ? RawCapability("cup") : nullptr;
+  caps.cursorMoves.build = [output, cup = std::string(cup == nullptr ? "" : cup)](int row,
+                                                                                  int column) {
+    return CursorMove(row, column, output, cup);
+  };
 
   if (described) {
     for (const KeyCapability& key : kKeyCapabilities) {
-      std::string bytes = Capability(key.name, "", true);
+      // What the keyboard sends, matched as it is: no padding to honour.
+      const char* value = RawCapability(key.name);
+      std::string bytes = value == nullptr ? std::string() : std::string(value);
       if (!bytes.empty()) {
         caps.keySequences.push_back(KeySequence{std::move(bytes), key.scanCode});
       }

@@ -1,11 +1,14 @@
 // What the terminal description (terminfo) says about the user's terminal, turned into ready
-// byte strings once at start, so that drawing and signal handlers never consult it.
+// byte strings at start, so that signal handlers never consult it. Every string the terminal
+// gets is made by the library's own output routine, which honours or drops its padding; none
+// is sent as the description spells it.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "platform/terminal/terminal_keys.h"
+#include "platform/terminal/terminal_render.h"
 
 namespace zarn::platform {
 
@@ -16,8 +19,7 @@ struct TerminalCapabilities {
   std::string leaveCanvas;
   // Clears the screen and homes the cursor.
   std::string clearScreen;
-  // Cursor addressing for every text cell: index (row - 1) * kTextColumns + (column - 1).
-  std::vector<std::string> cursorMoves;
+  CursorMoves cursorMoves;
   std::vector<KeySequence> keySequences;
   // The size the description gives, for when the window size cannot be asked.
   int columns = 80;

@@ -3,27 +3,29 @@
 #include <cstdint>
 #include <string_view>
 
+#include "text/braille.h"
+#include "text/utf8.h"
+
 namespace zarn::platform {
 
 namespace {
 
-constexpr std::uint32_t kBrailleBlank = 0x2800;
-
-// Bit of each braille dot, by dot row (0..3) and dot column (0..1), in the Unicode numbering
-// 1 2 3 7 down the left column and 4 5 6 8 down the right.
-constexpr std::uint8_t kBrailleDotBit[4][2] = {
-    {0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
-
 // Index bits: 1 top-left, 2 top-right, 4 bottom-left, 8 bottom-right.
 constexpr std::string_view kQuadrantCharacters = " `'\",[/F.\\]7_LJ#";
 
-std::string Utf8(std::uint32_t codePoint) {
-  std::string bytes;
-  bytes += static_cast<char>(0xE0 | (codePoint >> 12));
-  bytes += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-  bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-  return bytes;
-}
+constexpr std::uint32_t kUpperHalf = 0x2580;
+constexpr std::uint32_t kLowerHalf = 0x2584;
+constexpr std::uint32_t kFullBlock = 0x2588;
+constexpr std::uint32_t kLeftHalf = 0x258C;
+constexpr std::uint32_t kRightHalf = 0x2590;
+constexpr std::uint32_t kMediumShade = 0x2592;
+
+// The quadrants as the Linux console's fonts can show them: a lone quadrant as the half it
+// lies in, two on a diagonal as a shade, three or four as the full block. Zero: blank.
+constexpr std::uint32_t kQuadrantBlocks[16] = {0,          kUpperHalf,   kUpperHalf,   kUpperHalf,
+                                               kLowerHalf, kLeftHalf,    kMediumShade, kFullBlock,
+                                               kLowerHalf, kMediumShade, kRightHalf,   kFullBlock,
+                                               kLowerHalf, kFullBlock,   kFullBlock,   kFullBlock};
 
 bool AnyLit(const Glyph& rows, int firstRow, int rowCount, std::uint8_t columnMask) {
   for (int k = firstRow; k < firstRow + rowCount; ++k) {
@@ -34,12 +36,22 @@ bool AnyLit(const Glyph& rows, int firstRow, int rowCount, std::uint8_t columnMa
   return false;
 }
 
+// Index bits as in kQuadrantCharacters.
+std::size_t Quadrants(const Glyph& rows) {
+  std::size_t quadrants = 0;
+  quadrants |= AnyLit(rows, 0, 4, 0xF0) ? 1 : 0;
+  quadrants |= AnyLit(rows, 0, 4, 0x0F) ? 2 : 0;
+  quadrants |= AnyLit(rows, 4, 4, 0xF0) ? 4 : 0;
+  quadrants |= AnyLit(rows, 4, 4, 0x0F) ? 8 : 0;
+  return quadrants;
+}
+
 }  // namespace
 
 std::string CellSymbol(const Glyph& rows, CellSymbolSet set) {
   switch (set) {
     case CellSymbolSet::Braille: {
-      std::uint32_t dots = 0;
+      std::uint8_t dots = 0;
       for (int dotRow = 0; dotRow < 4; ++dotRow) {
         if (AnyLit(rows, 2 * dotRow, 2, 0xF0)) {
           dots |= kBrailleDotBit[dotRow][0];
@@ -48,16 +60,21 @@ std::string CellSymbol(const Glyph& rows, CellSymbolSet set) {
           dots |= kBrailleDotBit[dotRow][1];
         }
       }
-      return Utf8(kBrailleBlank + dots);
+      std::string bytes;
+      AppendBraille(bytes, dots);
+      return bytes;
     }
-    case CellSymbolSet::Ascii: {
-      std::size_t quadrants = 0;
-      quadrants |= AnyLit(rows, 0, 4, 0xF0) ? 1 : 0;
-      quadrants |= AnyLit(rows, 0, 4, 0x0F) ? 2 : 0;
-      quadrants |= AnyLit(rows, 4, 4, 0xF0) ? 4 : 0;
-      quadrants |= AnyLit(rows, 4, 4, 0x0F) ? 8 : 0;
-      return std::string(1, kQuadrantCharacters[quadrants]);
+    case CellSymbolSet::Blocks: {
+      const std::uint32_t block = kQuadrantBlocks[Quadrants(rows)];
+      if (block == 0) {
+        return " ";
+      }
+      std::string bytes;
+      AppendUtf8ThreeBytes(bytes, block);
+      return bytes;
     }
+    case CellSymbolSet::Ascii:
+      return std::string(1, kQuadrantCharacters[Quadrants(rows)]);
   }
   return " ";
 }

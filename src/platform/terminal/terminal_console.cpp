@@ -61,7 +61,7 @@ void SleepFor(milliseconds duration) {
 TerminalConsole::TerminalConsole(TerminalSides sides)
     : sides_(sides),
       caps_(LoadTerminalCapabilities(sides.outputIsTerminal ? kOutput : kInput)),
-      symbols_(SymbolsForLocale()) {
+      symbols_(SymbolsForCanvas()) {
   OpenTerminalState(TerminalSetup{sides.inputIsTerminal ? kInput : -1,
                                   sides.outputIsTerminal ? kOutput : -1, caps_.enterCanvas,
                                   caps_.leaveCanvas});

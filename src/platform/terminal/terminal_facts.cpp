@@ -2,13 +2,19 @@
 
 #include <langinfo.h>
 #include <locale.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "platform/terminal/terminal_state.h"
 
 namespace zarn::platform {
 
@@ -33,18 +39,26 @@ bool EnvironmentNamesUtf8() {
 
 }  // namespace
 
-// Asked without touching the process's locale, so nothing else sees a changed LC_CTYPE.
+// Asked without touching the process's locale, so nothing else sees a changed LC_CTYPE. A name
+// that says UTF-8 settles it without loading the locale's files.
 CellSymbolSet SymbolsForLocale() {
-  bool utf8 = false;
-  const locale_t userLocale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (userLocale != static_cast<locale_t>(0)) {
-    utf8 = std::strcmp(nl_langinfo_l(CODESET, userLocale), "UTF-8") == 0;
-    freelocale(userLocale);
-  }
+  bool utf8 = EnvironmentNamesUtf8();
   if (!utf8) {
-    utf8 = EnvironmentNamesUtf8();
+    const locale_t userLocale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (userLocale != static_cast<locale_t>(0)) {
+      utf8 = std::strcmp(nl_langinfo_l(CODESET, userLocale), "UTF-8") == 0;
+      freelocale(userLocale);
+    }
   }
   return utf8 ? CellSymbolSet::Braille : CellSymbolSet::Ascii;
+}
+
+CellSymbolSet SymbolsForCanvas() {
+  const CellSymbolSet locale = SymbolsForLocale();
+  const char* type = std::getenv("TERM");
+  const bool linuxConsole =
+      type != nullptr && (std::strcmp(type, "linux") == 0 || std::strncmp(type, "linux-", 6) == 0);
+  return locale == CellSymbolSet::Braille && linuxConsole ? CellSymbolSet::Blocks : locale;
 }
 
 bool IsTerminal(int descriptor) {
@@ -57,6 +71,31 @@ std::optional<int> WindowColumns(int descriptor) {
     return size.ws_col;
   }
   return std::nullopt;
+}
+
+void WaitForKeyWithoutConsole() {
+  constexpr int kInput = 0;
+  OpenTerminalState(TerminalSetup{kInput, -1, {}, {}});
+  EnterKeyMode();  // also where a console had the state opened and is gone
+  timespec pause{0, 200'000'000};
+  while (nanosleep(&pause, &pause) < 0 && errno == EINTR) {
+  }
+  tcflush(kInput, TCIFLUSH);
+  for (;;) {
+    pollfd request{kInput, POLLIN, 0};
+    if (poll(&request, 1, -1) < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      break;
+    }
+    char key = 0;
+    const ssize_t got = read(kInput, &key, 1);
+    if (got == 1 || (got < 0 && errno != EINTR && errno != EAGAIN) || got == 0) {
+      break;  // a key, or a terminal that has hung up
+    }
+  }
+  RestoreTerminal();
 }
 
 }  // namespace zarn::platform

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "text/utf8.h"
+
 namespace zarn::platform {
 
 namespace {
@@ -58,39 +60,22 @@ std::optional<std::uint8_t> AltScanCode(std::uint8_t character) {
   return std::nullopt;
 }
 
-// The bytes of the UTF-8 character a lead byte starts, or 0 for a byte that starts none.
-std::size_t Utf8Length(std::uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    return 2;
-  }
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    return 3;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    return 4;
-  }
-  return 0;
-}
-
 // A character of several bytes is one key press. It reports its code where that fits a byte
 // (Latin-1) and '?' otherwise. A byte that leads no complete character is a key of its own.
 KeyDecodeResult DecodeCharacter(std::span<const std::uint8_t> pending, bool inputIdle) {
-  const std::size_t length = Utf8Length(pending[0]);
-  if (length == 0) {
-    return Decoded(CharacterKey(pending[0]), 1);
-  }
-  std::uint32_t codePoint = pending[0] & (0x7Fu >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    if (k == pending.size()) {
+  const Utf8Character character = DecodeUtf8(pending);
+  switch (character.status) {
+    case Utf8Status::Character: {
+      const std::uint32_t codePoint = character.codePoint;
+      const auto code = static_cast<std::uint8_t>(codePoint < 0x100 ? codePoint : '?');
+      return Decoded(CharacterKey(code), character.length);
+    }
+    case Utf8Status::Incomplete:
       return inputIdle ? Decoded(CharacterKey(pending[0]), 1) : NeedMore();
-    }
-    if ((pending[k] & 0xC0) != 0x80) {
+    case Utf8Status::NotUtf8:
       return Decoded(CharacterKey(pending[0]), 1);
-    }
-    codePoint = (codePoint << 6) | (pending[k] & 0x3Fu);
   }
-  const auto code = static_cast<std::uint8_t>(codePoint < 0x100 ? codePoint : '?');
-  return Decoded(CharacterKey(code), length);
+  return Decoded(CharacterKey(pending[0]), 1);
 }
 
 bool StartsWith(std::span<const std::uint8_t> pending, const std::string& sequence) {

@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_render.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <utility>
 
@@ -10,11 +11,20 @@ namespace zarn::platform {
 
 namespace {
 
-Glyph CellRows(const ScreenCanvas& canvas, int row0, int column0) {
-  Glyph rows{};
+// Where each of the eight pixel rows of a text row starts in the image.
+std::array<std::size_t, kCellSizePx> PixelRowStarts(int row0) {
+  std::array<std::size_t, kCellSizePx> starts{};
   for (int k = 0; k < kCellSizePx; ++k) {
-    rows[static_cast<std::size_t>(k)] =
-        canvas.image[RowOffsetBytes(kCellSizePx * row0 + k) + static_cast<std::size_t>(column0)];
+    starts[static_cast<std::size_t>(k)] = RowOffsetBytes(kCellSizePx * row0 + k);
+  }
+  return starts;
+}
+
+Glyph CellRows(const ScreenCanvas& canvas, const std::array<std::size_t, kCellSizePx>& starts,
+               int column0) {
+  Glyph rows{};
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    rows[k] = canvas.image[starts[k] + static_cast<std::size_t>(column0)];
   }
   return rows;
 }
@@ -31,7 +41,25 @@ bool IsBlankRow(const ScreenCanvas& canvas, int row0) {
   return true;
 }
 
+std::string CellText(const Glyph& rows, CellSymbolSet set) {
+  const std::optional<std::uint8_t> code = CodeForGlyph(rows);
+  return code ? std::string(1, static_cast<char>(*code)) : CellSymbol(rows, set);
+}
+
 }  // namespace
+
+const std::string& CursorMoveTo(CursorMoves& moves, int row, int column) {
+  if (moves.builtAt.empty()) {
+    moves.builtAt.resize(static_cast<std::size_t>(kTextRows * kTextColumns));
+  }
+  std::uint16_t& at =
+      moves.builtAt[static_cast<std::size_t>((row - 1) * kTextColumns + column - 1)];
+  if (at == 0) {
+    moves.built.push_back(moves.build(row, column));
+    at = static_cast<std::uint16_t>(moves.built.size());
+  }
+  return moves.built[at - 1u];
+}
 
 CellFrame RenderCells(const ScreenCanvas& canvas, int terminalColumns, int terminalRows,
                       CellSymbolSet set) {
@@ -39,39 +67,48 @@ CellFrame RenderCells(const ScreenCanvas& canvas, int terminalColumns, int termi
   frame.columns = std::clamp(terminalColumns, 0, kTextColumns);
   frame.rows = std::clamp(terminalRows, 0, kTextRows);
   frame.cells.reserve(static_cast<std::size_t>(frame.columns * frame.rows));
+  // Most of a frame is unlit: such a cell is looked up once.
+  const std::string unlit = CellText(Glyph{}, set);
   for (int row0 = 0; row0 < frame.rows; ++row0) {
+    if (IsBlankRow(canvas, row0)) {
+      frame.cells.insert(frame.cells.end(), static_cast<std::size_t>(frame.columns), unlit);
+      continue;
+    }
+    const std::array<std::size_t, kCellSizePx> starts = PixelRowStarts(row0);
     for (int column0 = 0; column0 < frame.columns; ++column0) {
-      const Glyph rows = CellRows(canvas, row0, column0);
-      const std::optional<std::uint8_t> code = CodeForGlyph(rows);
-      frame.cells.push_back(code ? std::string(1, static_cast<char>(*code))
-                                 : CellSymbol(rows, set));
+      const Glyph rows = CellRows(canvas, starts, column0);
+      frame.cells.push_back(rows == Glyph{} ? unlit : CellText(rows, set));
     }
   }
   return frame;
 }
 
-std::string FrameUpdate(const CellFrame& previous, const CellFrame& next,
-                        const std::vector<std::string>& cursorMoves) {
-  const bool comparable = previous.columns == next.columns && previous.rows == next.rows;
+namespace {
+
+// The bytes for the rows of next that differ from what the terminal shows, where shownCell(i)
+// is what it shows at cell i of a frame of next's size, or null when that is not known (every
+// cell is then drawn).
+template <typename ShownCell>
+std::string UpdateBytes(const CellFrame& next, CursorMoves& cursorMoves, ShownCell shownCell) {
+  const auto same = [&](std::size_t i) {
+    const std::string* shown = shownCell(i);
+    return shown != nullptr && *shown == next.cells[i];
+  };
   std::string bytes;
   for (int row0 = 0; row0 < next.rows; ++row0) {
     const std::size_t rowStart = static_cast<std::size_t>(row0 * next.columns);
     int first = 0;
     int last = next.columns - 1;
-    if (comparable) {
-      while (first <= last && previous.cells[rowStart + static_cast<std::size_t>(first)] ==
-                                  next.cells[rowStart + static_cast<std::size_t>(first)]) {
-        ++first;
-      }
-      while (last >= first && previous.cells[rowStart + static_cast<std::size_t>(last)] ==
-                                  next.cells[rowStart + static_cast<std::size_t>(last)]) {
-        --last;
-      }
+    while (first <= last && same(rowStart + static_cast<std::size_t>(first))) {
+      ++first;
+    }
+    while (last >= first && same(rowStart + static_cast<std::size_t>(last))) {
+      --last;
     }
     if (first > last) {
       continue;
     }
-    bytes += cursorMoves[static_cast<std::size_t>(row0 * kTextColumns + first)];
+    bytes += CursorMoveTo(cursorMoves, row0 + 1, first + 1);
     for (int column0 = first; column0 <= last; ++column0) {
       bytes += next.cells[rowStart + static_cast<std::size_t>(column0)];
     }
@@ -79,15 +116,26 @@ std::string FrameUpdate(const CellFrame& previous, const CellFrame& next,
   return bytes;
 }
 
+}  // namespace
+
+std::string FrameUpdate(const CellFrame& previous, const CellFrame& next,
+                        CursorMoves& cursorMoves) {
+  const bool comparable = previous.columns == next.columns && previous.rows == next.rows;
+  return UpdateBytes(next, cursorMoves,
+                     [&](std::size_t i) { return comparable ? &previous.cells[i] : nullptr; });
+}
+
 std::string RedrawBytes(CellFrame& shown, CellFrame next, std::string_view clearScreen,
-                        const std::vector<std::string>& cursorMoves) {
+                        CursorMoves& cursorMoves) {
   std::string bytes;
   if (shown.cells.empty() || shown.columns != next.columns || shown.rows != next.rows) {
+    // Cleared: every cell shows a blank.
+    const std::string blank(1, ' ');
     bytes = clearScreen;
-    shown = CellFrame{next.columns, next.rows,
-                      std::vector<std::string>(next.cells.size(), std::string(1, ' '))};
+    bytes += UpdateBytes(next, cursorMoves, [&](std::size_t) { return &blank; });
+  } else {
+    bytes += FrameUpdate(shown, next, cursorMoves);
   }
-  bytes += FrameUpdate(shown, next, cursorMoves);
   shown = std::move(next);
   return bytes;
 }

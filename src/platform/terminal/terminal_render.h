@@ -2,6 +2,9 @@
 // bring a terminal from one such frame to the next.
 #pragma once
 
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +24,18 @@ struct CellFrame {
   bool operator==(const CellFrame&) const = default;
 };
 
+// The cursor move to each text cell, each built the first time a frame needs it: a run uses a
+// few dozen of the 2,000.
+struct CursorMoves {
+  std::function<std::string(int row, int column)> build;  // row and column from 1
+  std::deque<std::string> built;                          // in the order they were first asked for
+  // By cell, index (row - 1) * kTextColumns + (column - 1): 1 + the move's place in built, or 0
+  // for one not built yet.
+  std::vector<std::uint16_t> builtAt;
+};
+
+const std::string& CursorMoveTo(CursorMoves& moves, int row, int column);
+
 // A cell that is exactly a glyph of the character set shows as that character, so text reads
 // as text; any other cell shows its pixels as a symbol of set.
 CellFrame RenderCells(const ScreenCanvas& canvas, int terminalColumns, int terminalRows,
@@ -29,14 +44,13 @@ CellFrame RenderCells(const ScreenCanvas& canvas, int terminalColumns, int termi
 // The bytes that turn a terminal showing previous into one showing next: for each row that
 // differs, a cursor move to its first changed cell and the cells up to its last changed one.
 // A previous of another size counts as showing nothing, so everything is drawn (after the
-// caller cleared the screen). cursorMoves as in TerminalCapabilities.
-std::string FrameUpdate(const CellFrame& previous, const CellFrame& next,
-                        const std::vector<std::string>& cursorMoves);
+// caller cleared the screen).
+std::string FrameUpdate(const CellFrame& previous, const CellFrame& next, CursorMoves& cursorMoves);
 
 // The bytes that bring a screen showing shown to next, which shown then becomes: where nothing
 // is shown yet or the size changed, clearScreen first and then every cell.
 std::string RedrawBytes(CellFrame& shown, CellFrame next, std::string_view clearScreen,
-                        const std::vector<std::string>& cursorMoves);
+                        CursorMoves& cursorMoves);
 
 // The canvas as plain lines ending in CR LF, down to the last row that holds anything: the text
 // put onto the user's own screen before the canvas screen was ever entered.

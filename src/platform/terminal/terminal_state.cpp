@@ -133,6 +133,10 @@ void EnterCanvasScreen() {
   ShowCanvasScreen();
 }
 
+void EnterKeyMode() {
+  ApplyKeyMode();
+}
+
 void RestoreTerminal() {
   HideCanvasScreen();
   UndoKeyMode();

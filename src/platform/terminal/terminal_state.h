@@ -23,6 +23,9 @@ void OpenTerminalState(const TerminalSetup& setup);
 // The canvas screen (alternate screen, no cursor) with the key mode; RestoreTerminal leaves it.
 void EnterCanvasScreen();
 
+// The key mode alone, for a wait without the canvas; RestoreTerminal leaves it.
+void EnterKeyMode();
+
 // Everything back as the user had it: the user's screen and cursor, and the saved settings.
 void RestoreTerminal();
 

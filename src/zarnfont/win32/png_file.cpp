@@ -30,33 +30,74 @@ class Held {
   T* object_ = nullptr;
 };
 
+// The COM library, loaded only when a sheet is encoded: linked at start-up it costs every
+// command the load of ole32 and what it pulls in (20-30 ms under Wine), and only export needs it.
+struct ComLibrary {
+  HMODULE module = nullptr;
+  decltype(&CoInitializeEx) initialize = nullptr;
+  decltype(&CoUninitialize) uninitialize = nullptr;
+  decltype(&CoCreateInstance) createInstance = nullptr;
+  decltype(&CreateStreamOnHGlobal) createStream = nullptr;
+  decltype(&GetHGlobalFromStream) memoryOfStream = nullptr;
+};
+
+template <typename Function>
+void Find(HMODULE module, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+// From the system folder only, so that no ole32.dll beside the program or in the current folder
+// is taken.
+ComLibrary LoadComLibrary() {
+  ComLibrary com;
+  com.module = LoadLibraryExW(L"ole32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (com.module == nullptr) {
+    return com;
+  }
+  Find(com.module, "CoInitializeEx", com.initialize);
+  Find(com.module, "CoUninitialize", com.uninitialize);
+  Find(com.module, "CoCreateInstance", com.createInstance);
+  Find(com.module, "CreateStreamOnHGlobal", com.createStream);
+  Find(com.module, "GetHGlobalFromStream", com.memoryOfStream);
+  return com;
+}
+
 // COM for this thread, for as long as the encoding takes; a thread that already has it keeps it.
+// The library stays loaded to the end of the process, as the encoder's own code may still run.
 class ComScope {
  public:
-  ComScope() : result_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
+  explicit ComScope(const ComLibrary& com)
+      : com_(com),
+        result_(com.initialize != nullptr ? com.initialize(nullptr, COINIT_MULTITHREADED)
+                                          : E_FAIL) {}
   ComScope(const ComScope&) = delete;
   ComScope& operator=(const ComScope&) = delete;
   ~ComScope() {
-    if (SUCCEEDED(result_)) {
-      CoUninitialize();
+    if (SUCCEEDED(result_) && com_.uninitialize != nullptr) {
+      com_.uninitialize();
     }
   }
   // Also fine: COM set up earlier on this thread in the other apartment kind.
-  bool Usable() const { return SUCCEEDED(result_) || result_ == RPC_E_CHANGED_MODE; }
+  bool Usable() const {
+    return (SUCCEEDED(result_) || result_ == RPC_E_CHANGED_MODE) &&
+           com_.createInstance != nullptr && com_.createStream != nullptr &&
+           com_.memoryOfStream != nullptr;
+  }
 
  private:
+  const ComLibrary& com_;
   HRESULT result_;
 };
 
-bool Encode(const Sheet& sheet, IStream* stream) {
+bool Encode(const ComLibrary& com, const Sheet& sheet, IStream* stream) {
   Held<IWICImagingFactory> factory;
   Held<IWICBitmapEncoder> encoder;
   Held<IWICBitmapFrameEncode> frame;
   const auto width = static_cast<UINT>(sheet.widthPx);
   const auto height = static_cast<UINT>(sheet.heightPx);
   WICPixelFormatGUID format = GUID_WICPixelFormat8bppGray;
-  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                              IID_PPV_ARGS(factory.Out()))) ||
+  if (FAILED(com.createInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_PPV_ARGS(factory.Out()))) ||
       FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Out())) ||
       FAILED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) ||
       FAILED(encoder->CreateNewFrame(frame.Out(), nullptr)) || FAILED(frame->Initialize(nullptr)) ||
@@ -72,10 +113,10 @@ bool Encode(const Sheet& sheet, IStream* stream) {
          SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
 }
 
-std::vector<std::uint8_t> StreamBytes(IStream* stream) {
+std::vector<std::uint8_t> StreamBytes(const ComLibrary& com, IStream* stream) {
   HGLOBAL memory = nullptr;
   STATSTG status{};
-  if (FAILED(GetHGlobalFromStream(stream, &memory)) ||
+  if (FAILED(com.memoryOfStream(stream, &memory)) ||
       FAILED(stream->Stat(&status, STATFLAG_NONAME))) {
     return {};
   }
@@ -91,15 +132,16 @@ std::vector<std::uint8_t> StreamBytes(IStream* stream) {
 }  // namespace
 
 std::vector<std::uint8_t> EncodePng(const Sheet& sheet) {
-  const ComScope com;
-  if (!com.Usable() || sheet.widthPx <= 0 || sheet.heightPx <= 0) {
+  static const ComLibrary com = LoadComLibrary();
+  const ComScope scope(com);
+  if (!scope.Usable() || sheet.widthPx <= 0 || sheet.heightPx <= 0) {
     return {};
   }
   Held<IStream> stream;
-  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Out())) || !Encode(sheet, stream.Get())) {
+  if (FAILED(com.createStream(nullptr, TRUE, stream.Out())) || !Encode(com, sheet, stream.Get())) {
     return {};
   }
-  return StreamBytes(stream.Get());
+  return StreamBytes(com, stream.Get());
 }
 
 }  // namespace zarn::zarnfont

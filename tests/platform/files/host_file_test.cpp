@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
 
 #include "support/child_process.h"
 #include "support/raised_by.h"
@@ -46,6 +47,27 @@ TEST(HostFile, ReadAtStopsAtTheEndOfTheFile) {
   EXPECT_EQ(buffer[0], '6');
   EXPECT_EQ(ReadHostFileAt(file, 10, buffer), 0u);
   EXPECT_EQ(ReadHostFileAt(file, 1000, buffer), 0u);
+  CloseHostFile(file);
+}
+
+// A descriptor without positions (a pipe's, as a trace pipe or some FUSE files answer pread
+// with ESPIPE) is read forward: skipped up to the offset asked for, what lies behind it is gone,
+// and what has not come yet is its end for now.
+TEST(HostFile, ReadAtOfAFileWithoutPositionsReadsForward) {
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_NONBLOCK | O_CLOEXEC), 0);
+  ASSERT_EQ(write(ends[1], "abcdefgh", 8), 8);
+  HostFile file{ends[0], 1u << 20};
+  std::uint8_t buffer[3] = {};
+  EXPECT_EQ(ReadHostFileAt(file, 2, buffer), 3u);
+  EXPECT_EQ(std::string(buffer, buffer + 3), "cde");
+  EXPECT_TRUE(file.readsForward);
+  EXPECT_EQ(ReadHostFileAt(file, 0, buffer), 0u);  // behind where it stands: gone
+  std::uint8_t rest[8] = {};
+  EXPECT_EQ(ReadHostFileAt(file, 5, rest), 3u);  // then nothing at once
+  EXPECT_EQ(std::string(rest, rest + 3), "fgh");
+  EXPECT_EQ(ReadHostFileAt(file, 8, rest), 0u);
+  close(ends[1]);
   CloseHostFile(file);
 }
 

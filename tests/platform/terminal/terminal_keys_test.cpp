@@ -130,6 +130,19 @@ TEST(TerminalKeys, AUtf8CharacterIsOnePress) {
   }
 }
 
+// An overlong form (here of NUL), a surrogate, a code past U+10FFFF or a lead byte with a wrong
+// follower is no character: its first byte is a key of its own.
+TEST(TerminalKeys, MalformedUtf8IsNotOnePress) {
+  for (const std::string bytes : {"\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC3\x41"}) {
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    const auto pending = Bytes(bytes);
+    const KeyDecodeResult result = DecodeKey(pending, {}, false);
+    EXPECT_EQ(result.consumedBytes, 1u);
+    ASSERT_EQ(result.key.length, 1);
+    EXPECT_EQ(result.key.bytes[0], pending[0]);
+  }
+}
+
 TEST(TerminalKeys, UnknownCompleteSequenceIsConsumedAsNoKey) {
   for (const std::string sequence : {"\x1b[99~", "\x1b[I", "\x1b[?1;2c", "\x1bOE"}) {
     SCOPED_TRACE(sequence.substr(1));

@@ -18,14 +18,15 @@ void PutCell(ScreenCanvas& canvas, int row, int column, const Glyph& rows) {
   }
 }
 
-std::vector<std::string> Moves() {
-  std::vector<std::string> moves;
-  for (int row = 1; row <= kTextRows; ++row) {
-    for (int column = 1; column <= kTextColumns; ++column) {
-      moves.push_back("<" + std::to_string(row) + "," + std::to_string(column) + ">");
-    }
-  }
-  return moves;
+CursorMoves Moves(int* built = nullptr) {
+  return CursorMoves{[built](int row, int column) {
+                       if (built != nullptr) {
+                         ++*built;
+                       }
+                       return "<" + std::to_string(row) + "," + std::to_string(column) + ">";
+                     },
+                     {},
+                     {}};
 }
 
 const std::string& Cell(const CellFrame& frame, int row, int column) {
@@ -38,7 +39,8 @@ TEST(TerminalRender, GlyphCellShowsItsCharacter) {
   PutCell(canvas, 1, 1, GlyphFor('I'));
   PutCell(canvas, 3, 57, GlyphFor('-'));
   PutCell(canvas, 25, 80, GlyphFor('~'));
-  for (const CellSymbolSet set : {CellSymbolSet::Braille, CellSymbolSet::Ascii}) {
+  for (const CellSymbolSet set :
+       {CellSymbolSet::Braille, CellSymbolSet::Blocks, CellSymbolSet::Ascii}) {
     const CellFrame frame = RenderCells(canvas, 80, 25, set);
     EXPECT_EQ(Cell(frame, 1, 1), "I");
     EXPECT_EQ(Cell(frame, 3, 57), "-");
@@ -47,7 +49,7 @@ TEST(TerminalRender, GlyphCellShowsItsCharacter) {
   }
 }
 
-TEST(TerminalRender, NonGlyphCellShowsItsPixelsAsBrailleOrAscii) {
+TEST(TerminalRender, NonGlyphCellShowsItsPixelsAsBrailleBlocksOrAscii) {
   const Glyph full = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   const Glyph topLeftPixel = {0x80, 0, 0, 0, 0, 0, 0, 0};
   const Glyph bottomRightPixel = {0, 0, 0, 0, 0, 0, 0, 0x01};
@@ -65,6 +67,21 @@ TEST(TerminalRender, NonGlyphCellShowsItsPixelsAsBrailleOrAscii) {
   EXPECT_EQ(CellSymbol(bottomRightPixel, CellSymbolSet::Ascii), ".");
   EXPECT_EQ(CellSymbol(leftColumnLine, CellSymbolSet::Ascii), "[");
 
+  // The block elements the Linux console's fonts have: halves, a shade, the full block.
+  const Glyph rightColumnLine = {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01};
+  const Glyph topRow = {0xFF, 0, 0, 0, 0, 0, 0, 0};
+  const Glyph diagonal = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
+  const Glyph threeQuadrants = {0x81, 0, 0, 0, 0, 0, 0, 0x80};
+  EXPECT_EQ(CellSymbol(Glyph{}, CellSymbolSet::Blocks), " ");
+  EXPECT_EQ(CellSymbol(full, CellSymbolSet::Blocks), "\u2588");
+  EXPECT_EQ(CellSymbol(topLeftPixel, CellSymbolSet::Blocks), "\u2580");
+  EXPECT_EQ(CellSymbol(bottomRightPixel, CellSymbolSet::Blocks), "\u2584");
+  EXPECT_EQ(CellSymbol(leftColumnLine, CellSymbolSet::Blocks), "\u258C");
+  EXPECT_EQ(CellSymbol(rightColumnLine, CellSymbolSet::Blocks), "\u2590");
+  EXPECT_EQ(CellSymbol(topRow, CellSymbolSet::Blocks), "\u2580");
+  EXPECT_EQ(CellSymbol(diagonal, CellSymbolSet::Blocks), "\u2592");
+  EXPECT_EQ(CellSymbol(threeQuadrants, CellSymbolSet::Blocks), "\u2588");
+
   ScreenCanvas canvas;
   PutCell(canvas, 5, 10, full);
   EXPECT_EQ(Cell(RenderCells(canvas, 80, 25, CellSymbolSet::Braille), 5, 10), "\u28FF");
@@ -81,7 +98,8 @@ TEST(TerminalRender, SmallTerminalSeesTheGridCutAndNoLineLongerThanItsWidth) {
   const CellFrame frame = RenderCells(canvas, 40, 10, CellSymbolSet::Ascii);
   EXPECT_EQ(frame.columns, 40);
   EXPECT_EQ(frame.rows, 10);
-  const std::string bytes = FrameUpdate(CellFrame{}, frame, Moves());
+  CursorMoves moves = Moves();
+  const std::string bytes = FrameUpdate(CellFrame{}, frame, moves);
   // Each row is its own cursor move and at most 40 characters.
   std::size_t rows = 0;
   std::size_t at = 0;
@@ -107,11 +125,16 @@ TEST(TerminalRender, UpdateRedrawsOnlyTheChangedSpanOfChangedRows) {
   PutCell(canvas, 2, 8, GlyphFor('y'));
   PutCell(canvas, 7, 80, GlyphFor('z'));
   const CellFrame after = RenderCells(canvas, 80, 25, CellSymbolSet::Ascii);
-  EXPECT_EQ(FrameUpdate(before, after, Moves()), "<2,5>x  y<7,80>z");
-  EXPECT_EQ(FrameUpdate(after, after, Moves()), "");
+  int built = 0;
+  CursorMoves moves = Moves(&built);
+  EXPECT_EQ(FrameUpdate(before, after, moves), "<2,5>x  y<7,80>z");
+  EXPECT_EQ(FrameUpdate(after, after, moves), "");
+  EXPECT_EQ(FrameUpdate(before, after, moves), "<2,5>x  y<7,80>z");
+  EXPECT_EQ(built, 2);  // each move is built once, when a frame first needs it
   // A frame of another size counts as nothing shown: every row is drawn.
-  const std::string full = FrameUpdate(CellFrame{}, after, Moves());
+  const std::string full = FrameUpdate(CellFrame{}, after, moves);
   EXPECT_EQ(full.substr(0, 5 + 80), "<1,1>" + std::string(80, ' '));
+  EXPECT_EQ(built, 2 + 25);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/files/host_errors.h"
 #include "platform/files/pending_file.h"
@@ -39,8 +41,16 @@ bool TryWhileHeld(Step step) {
   }
 }
 
+std::size_t TotalBytes(std::span<const std::span<const std::uint8_t>> parts) {
+  std::size_t total = 0;
+  for (const std::span<const std::uint8_t> part : parts) {
+    total += part.size();
+  }
+  return total;
+}
+
 struct ReplacementPaths {
-  std::wstring target;     // absolute, so the control handler finds the temporary file too
+  std::wstring target;     // "\\?\" and absolute, so the control handler finds the temporary too
   std::wstring directory;  // "<directory>\"
   std::string baseName;
 };
@@ -51,17 +61,11 @@ ReplacementPaths PathsFor(std::string_view name, const CallSite& site) {
     Raise(name.empty() ? ErrorNumber::PathFileAccessError : ErrorNumber::BadFileName, site);
   }
   ReplacementPaths paths;
-  const DWORD length = GetFullPathNameW(wideName.c_str(), 0, nullptr, nullptr);
-  if (length == 0) {
-    RaiseHostFailure(HostOperation::Open, GetLastError(), site);
+  paths.target = FullPathOfUserPath(name);
+  if (paths.target.empty()) {
+    RaiseHostFailure(HostOperation::Open, ERROR_INVALID_NAME, site);
   }
-  paths.target.resize(length);
-  const DWORD written = GetFullPathNameW(wideName.c_str(), length, paths.target.data(), nullptr);
-  if (written == 0 || written >= length) {
-    RaiseHostFailure(HostOperation::Open, GetLastError(), site);
-  }
-  paths.target.resize(written);
-  const std::size_t slash = paths.target.find_last_of(L"\\/");
+  const std::size_t slash = paths.target.find_last_of(L'\\');
   const std::wstring baseName =
       slash == std::wstring::npos ? paths.target : paths.target.substr(slash + 1);
   if (baseName.empty()) {  // "dir\": names no file
@@ -72,9 +76,9 @@ ReplacementPaths PathsFor(std::string_view name, const CallSite& site) {
   return paths;
 }
 
-// Refuses what may not be replaced: anything but a plain file (a directory, a link, a device),
-// a read-only file, and one the user may not write.
-void CheckReplaceableTarget(const std::wstring& target, const CallSite& site) {
+// What may not be replaced: anything but a plain file (a directory, a link, a device), a
+// read-only file, and one the user may not write.
+std::optional<ErrorNumber> ReplaceTargetRefusal(const std::wstring& target) {
   DWORD attributes = INVALID_FILE_ATTRIBUTES;
   if (!TryWhileHeld([&] {
         attributes = GetFileAttributesW(target.c_str());
@@ -83,14 +87,14 @@ void CheckReplaceableTarget(const std::wstring& target, const CallSite& site) {
     const DWORD hostError = GetLastError();
     // A missing directory shows when the temporary file is created.
     if (hostError == ERROR_FILE_NOT_FOUND || hostError == ERROR_PATH_NOT_FOUND) {
-      return;
+      return std::nullopt;
     }
-    RaiseHostFailure(HostOperation::Open, hostError, site);
+    return ErrorForHostFailure(HostOperation::Open, static_cast<int>(hostError));
   }
   constexpr DWORD kNotPlain =
       FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
   if ((attributes & (kNotPlain | FILE_ATTRIBUTE_READONLY)) != 0) {
-    Raise(ErrorNumber::PathFileAccessError, site);
+    return ErrorNumber::PathFileAccessError;
   }
   // The file's security may deny the write that the rename alone would not need.
   HANDLE probe = INVALID_HANDLE_VALUE;
@@ -100,9 +104,10 @@ void CheckReplaceableTarget(const std::wstring& target, const CallSite& site) {
                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         return probe != INVALID_HANDLE_VALUE;
       })) {
-    RaiseHostFailure(HostOperation::Open, GetLastError(), site);
+    return ErrorForHostFailure(HostOperation::Open, static_cast<int>(GetLastError()));
   }
   CloseHandle(probe);
+  return std::nullopt;
 }
 
 // Refuses a name that holds anything.
@@ -209,36 +214,69 @@ class PendingTemporary {
   bool linked_ = false;
 };
 
-void SaveAtomically(std::string_view name, std::span<const std::span<const std::uint8_t>> parts,
-                    bool keepExisting, const CallSite& site) {
-  const ReplacementPaths paths = PathsFor(name, site);
-  if (keepExisting) {
-    CheckFreeName(paths.target, site);
-  } else {
-    CheckReplaceableTarget(paths.target, site);
+// Every target is looked at before anything is written, so that a refused second file leaves
+// the first as it was.
+void CheckTargets(std::span<const ReplacementPaths> paths, bool keepExisting,
+                  const CallSite& site) {
+  for (const ReplacementPaths& target : paths) {
+    if (keepExisting) {
+      CheckFreeName(target.target, site);
+    } else if (const std::optional<ErrorNumber> refusal = ReplaceTargetRefusal(target.target)) {
+      Raise(*refusal, site);
+    }
   }
-  RemoveEndedRunsTemporariesIn(paths.directory, paths.baseName);
-  PendingTemporary temporary;
-  temporary.Create(paths, site);
-  for (const std::span<const std::uint8_t> part : parts) {
-    temporary.Write(part, site);
+}
+
+void SaveAll(std::span<const FileToSave> files, bool keepExisting, const CallSite& site) {
+  std::vector<ReplacementPaths> paths;
+  for (const FileToSave& file : files) {
+    paths.push_back(PathsFor(file.name, site));
   }
-  temporary.Flush(site);
-  temporary.RenameOverAndClose(paths.target, !keepExisting, site);
+  CheckTargets(paths, keepExisting, site);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    RemoveEndedRunsTemporariesIn(paths[i].directory, paths[i].baseName, TotalBytes(files[i].parts));
+    PendingTemporary temporary;
+    temporary.Create(paths[i], site);
+    for (const std::span<const std::uint8_t> part : files[i].parts) {
+      temporary.Write(part, site);
+    }
+    temporary.Flush(site);
+    temporary.RenameOverAndClose(paths[i].target, !keepExisting, site);
+  }
 }
 
 }  // namespace
 
+std::optional<ErrorNumber> ReplaceRefusal(std::string_view name) {
+  const std::wstring wideName = WideFromUtf8(name);
+  if (wideName.empty()) {
+    return name.empty() ? ErrorNumber::PathFileAccessError : ErrorNumber::BadFileName;
+  }
+  return ReplaceTargetRefusal(wideName);
+}
+
+void ReplaceFilesAtomically(std::span<const FileToSave> files,
+                            const std::vector<std::string_view>* /*listedNames*/,
+                            const CallSite& site) {
+  SaveAll(files, false, site);
+}
+
 void ReplaceFileAtomically(std::string_view name,
                            std::span<const std::span<const std::uint8_t>> parts,
                            const CallSite& site) {
-  SaveAtomically(name, parts, false, site);
+  const FileToSave file{name, parts};
+  SaveAll({&file, 1}, false, site);
+}
+
+void WriteNewFilesAtomically(std::span<const FileToSave> files, const CallSite& site) {
+  SaveAll(files, true, site);
 }
 
 void WriteNewFileAtomically(std::string_view name,
                             std::span<const std::span<const std::uint8_t>> parts,
                             const CallSite& site) {
-  SaveAtomically(name, parts, true, site);
+  const FileToSave file{name, parts};
+  SaveAll({&file, 1}, true, site);
 }
 
 }  // namespace zarn::platform

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/files/host_errors.h"
+#include "platform/files/win32/listed_entry.h"
 #include "platform/files/win32/wide_names.h"
 
 namespace zarn::platform {
@@ -12,8 +13,7 @@ namespace {
 
 // Where the link leads, asked by opening it (which follows it) without any access to the data.
 DirectoryEntryKind KindOfLinkTarget(const wchar_t* name) {
-  const HANDLE target = CreateFileW(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE target = OpenListedEntry(name, 0, FILE_FLAG_BACKUP_SEMANTICS);
   if (target == INVALID_HANDLE_VALUE) {
     return DirectoryEntryKind::Other;  // dangling, a loop, or not ours to look at
   }
@@ -68,6 +68,21 @@ std::vector<DirectoryEntry> ListCurrentDirectory(const CallSite& site) {
     Raise(ErrorForHostFailure(HostOperation::List, static_cast<int>(ended)), site);
   }
   return entries;
+}
+
+bool MakeDirectoryUnlessTaken(const std::string& path, const CallSite& site) {
+  const std::wstring widePath = FullPathOfUserPath(path);
+  if (widePath.empty()) {
+    Raise(path.empty() ? ErrorNumber::PathNotFound : ErrorNumber::BadFileName, site);
+  }
+  if (CreateDirectoryW(widePath.c_str(), nullptr)) {
+    return true;
+  }
+  const DWORD hostError = GetLastError();
+  if (hostError == ERROR_ALREADY_EXISTS || hostError == ERROR_FILE_EXISTS) {
+    return false;
+  }
+  Raise(ErrorForHostFailure(HostOperation::Create, static_cast<int>(hostError)), site);
 }
 
 }  // namespace zarn::platform

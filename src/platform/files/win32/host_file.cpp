@@ -6,6 +6,7 @@
 #include <fcntl.h>
 
 #include "platform/files/host_errors.h"
+#include "platform/files/win32/listed_entry.h"
 #include "platform/files/win32/wide_names.h"
 
 // HostFile keeps a C runtime descriptor: _open_osfhandle wraps the Windows handle, so the
@@ -17,17 +18,14 @@ namespace {
   Raise(ErrorForHostFailure(operation, static_cast<int>(GetLastError())), site);
 }
 
-// Others may read and write the file meanwhile, as a DOS open in compatibility mode allowed.
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-// Reading only, as on every host: asking for more would show others a writer.
-HANDLE OpenForReading(const std::wstring& path) {
-  return CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
 // CREATE_NEW fails on any entry of that name, a link as well, so nothing is created through one.
-void CreateEmptyFile(const std::wstring& path, const CallSite& site) {
+// The full path keeps the file in the folder: "c:d.bmp" is not made on drive C. A name no path
+// can carry is not made at all.
+void CreateEmptyFile(const std::wstring& relativePath, const CallSite& site) {
+  const std::wstring path = FullPathOfListedName(relativePath);
+  if (path.empty()) {
+    Raise(ErrorForHostFailure(HostOperation::Create, ERROR_INVALID_NAME), site);
+  }
   const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -44,8 +42,8 @@ HANDLE HandleOf(const HostFile& file) {
 
 // Takes the handle over into file, or closes it and raises.
 HostFile AdoptHandle(HANDLE handle, const CallSite& site) {
-  // A device (CON, NUL, COM1 and the like, which any directory seems to hold) or a pipe has no
-  // byte positions; only a file on a disk is read.
+  // A device or a pipe (reached through a link) has no byte positions; only a file on a disk is
+  // read.
   if (GetFileType(handle) != FILE_TYPE_DISK) {
     CloseHandle(handle);
     Raise(ErrorNumber::PathFileAccessError, site);
@@ -73,7 +71,8 @@ HostFile OpenHostFileForReading(const std::string& path, const CallSite& site) {
   }
   bool created = false;
   for (;;) {
-    const HANDLE handle = OpenForReading(widePath);
+    // Reading only, as on every host: asking for more would show others a writer.
+    const HANDLE handle = OpenListedEntry(widePath, GENERIC_READ, FILE_ATTRIBUTE_NORMAL);
     if (handle != INVALID_HANDLE_VALUE) {
       return AdoptHandle(handle, site);
     }
@@ -88,8 +87,8 @@ HostFile OpenHostFileForReading(const std::string& path, const CallSite& site) {
   }
 }
 
-std::size_t ReadHostFileAt(const HostFile& file, std::uint64_t byteOffset,
-                           std::span<std::uint8_t> into, const CallSite& site) {
+std::size_t ReadHostFileAt(HostFile& file, std::uint64_t byteOffset, std::span<std::uint8_t> into,
+                           const CallSite& site) {
   const HANDLE handle = HandleOf(file);
   std::size_t total = 0;
   while (total < into.size()) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/files/host_errors.h"
+#include "platform/files/win32/listed_entry.h"
 #include "platform/files/win32/wide_names.h"
 
 namespace zarn::platform {
@@ -15,6 +16,12 @@ FileHead Refusal(HostOperation operation, DWORD hostError) {
   head.outcome = FileHeadOutcome::Refused;
   head.error = ErrorForHostFailure(operation, static_cast<int>(hostError));
   return head;
+}
+
+FileIdentity IdentityFrom(const BY_HANDLE_FILE_INFORMATION& information) {
+  return FileIdentity{
+      information.dwVolumeSerialNumber,
+      (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
 }
 
 // Reads the head of an open disk file, or says why not.
@@ -31,6 +38,7 @@ FileHead ReadHead(HANDLE handle, std::size_t limitBytes) {
   }
   head.outcome = FileHeadOutcome::Read;
   head.sizeBytes = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+  head.identity = IdentityFrom(information);
   head.bytes.resize(
       static_cast<std::size_t>(std::min<std::uint64_t>(head.sizeBytes, std::uint64_t{limitBytes})));
   std::size_t got = 0;
@@ -51,18 +59,9 @@ FileHead ReadHead(HANDLE handle, std::size_t limitBytes) {
   return head;
 }
 
-}  // namespace
-
-FileHead ReadFileHead(const std::string& path, std::size_t limitBytes) {
-  const std::wstring widePath = WideFromUtf8(path);
-  if (widePath.empty()) {
-    return Refusal(HostOperation::Open, ERROR_INVALID_NAME);
-  }
-  // OPEN_EXISTING: a file that is gone stays gone. BACKUP_SEMANTICS lets a directory open, so
-  // that it is told apart from a refusal.
-  const HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+// OPEN_EXISTING: a file that is gone stays gone. BACKUP_SEMANTICS lets a directory open, so that
+// it is told apart from a refusal.
+FileHead HeadOf(HANDLE handle, std::size_t limitBytes) {
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD hostError = GetLastError();
     if (hostError == ERROR_FILE_NOT_FOUND || hostError == ERROR_PATH_NOT_FOUND) {
@@ -75,8 +74,54 @@ FileHead ReadFileHead(const std::string& path, std::size_t limitBytes) {
   return head;
 }
 
+}  // namespace
+
+FileHead ReadFileHead(const std::string& path, std::size_t limitBytes) {
+  const std::wstring widePath = FullPathOfUserPath(path);
+  if (widePath.empty()) {
+    return Refusal(HostOperation::Open, ERROR_INVALID_NAME);
+  }
+  return HeadOf(CreateFileW(widePath.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr),
+                limitBytes);
+}
+
+FileHead ReadListedFileHead(const std::string& relativePath, std::size_t limitBytes) {
+  const std::wstring widePath = WideFromUtf8(relativePath);
+  if (widePath.empty()) {
+    return Refusal(HostOperation::Open, ERROR_INVALID_NAME);
+  }
+  FileHead head =
+      HeadOf(OpenListedEntry(widePath, GENERIC_READ, FILE_FLAG_BACKUP_SEMANTICS), limitBytes);
+  // The converter's open cannot make a missing file of a name no path carries: it refuses it.
+  if (head.outcome == FileHeadOutcome::Missing && FullPathOfListedName(widePath).empty()) {
+    return Refusal(HostOperation::Create, ERROR_INVALID_NAME);
+  }
+  return head;
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  const std::wstring widePath = FullPathOfUserPath(path);
+  if (widePath.empty()) {
+    return std::nullopt;
+  }
+  // No access asked for: only the file's information is read, whatever shares others hold.
+  const HANDLE handle = CreateFileW(widePath.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return std::nullopt;
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool known = GetFileInformationByHandle(handle, &information) != 0;
+  CloseHandle(handle);
+  if (!known) {
+    return std::nullopt;
+  }
+  return IdentityFrom(information);
+}
+
 bool NameExists(const std::string& path) {
-  const std::wstring widePath = WideFromUtf8(path);
+  const std::wstring widePath = FullPathOfUserPath(path);
   return !widePath.empty() && GetFileAttributesW(widePath.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 

@@ -36,8 +36,10 @@ std::string TemporaryNameFor(std::string_view target) {
   return TemporaryNameFromNoise(target, noise);
 }
 
-void RemoveEndedRunsTemporariesIn(const std::wstring& directoryPrefix, std::string_view target) {
-  const std::wstring pattern = directoryPrefix + WideFromUtf8("." + std::string(target) + ".*");
+void RemoveEndedRunsTemporariesIn(const std::wstring& directoryPrefix, std::string_view target,
+                                  std::uint64_t largestBytes) {
+  const std::wstring pattern =
+      directoryPrefix + WideFromUtf8(std::string(kTemporaryPrefix) + std::string(target) + "~*");
   WIN32_FIND_DATAW found{};
   const HANDLE search =
       FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
@@ -47,7 +49,9 @@ void RemoveEndedRunsTemporariesIn(const std::wstring& directoryPrefix, std::stri
   do {
     constexpr DWORD kNotPlain =
         FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
-    if ((found.dwFileAttributes & kNotPlain) == 0 &&
+    const std::uint64_t size =
+        (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+    if ((found.dwFileAttributes & kNotPlain) == 0 && size <= largestBytes &&
         IsTemporaryNameFor(Utf8FromWide(found.cFileName), target)) {
       RemoveIfEnded(directoryPrefix + found.cFileName);
     }

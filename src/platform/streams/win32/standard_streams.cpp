@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/files/host_errors.h"
 #include "platform/streams/win32/standard_handle.h"
 
 // Descriptors 0, 1 and 2 stand for the standard input, output and error handles. Bytes go
@@ -51,19 +52,37 @@ void OpenMissingStandardStreams() {
   }
 }
 
-void WriteAllOrGiveUp(int descriptor, std::string_view bytes) {
+// A handle that is missing writes nowhere, as NUL would.
+WriteResult WriteAll(int descriptor, std::string_view bytes) {
   const HANDLE handle = StandardHandle(descriptor);
   if (Missing(handle)) {
-    return;
+    return {};
   }
   while (!bytes.empty()) {
     const DWORD ask = bytes.size() > 0x10000 ? 0x10000 : static_cast<DWORD>(bytes.size());
     DWORD written = 0;
-    if (!WriteFile(handle, bytes.data(), ask, &written, nullptr) || written == 0) {
-      return;  // a closed pipe (ERROR_NO_DATA) or a console that went away
+    const bool wrote = WriteFile(handle, bytes.data(), ask, &written, nullptr) != 0;
+    if (!wrote || written == 0) {
+      // No byte taken and no reason given: nothing more will fit.
+      const DWORD code = wrote ? ERROR_DISK_FULL : GetLastError();
+      if (code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE) {
+        return WriteResult{WriteOutcome::ReaderGone};
+      }
+      return WriteResult{WriteOutcome::Refused,
+                         ErrorForHostFailure(HostOperation::Write, static_cast<int>(code))};
     }
     bytes.remove_prefix(written);
   }
+  return {};
+}
+
+void WriteAllOrGiveUp(int descriptor, std::string_view bytes) {
+  WriteAll(descriptor, bytes);
+}
+
+// WriteFile has given every failure already: nothing is held back until the handle closes.
+WriteResult FinishWriting(int) {
+  return {};
 }
 
 // A closed pipe (ERROR_BROKEN_PIPE) and a file's end both read as the end of input.

@@ -25,17 +25,10 @@ constexpr milliseconds kProgressInterval{33};
 
 constexpr std::string_view kClearScreen = "\x1b[2J\x1b[H";
 
-std::vector<std::string> CursorMoves() {
-  std::vector<std::string> moves;
-  moves.reserve(kTextRows * kTextColumns);
-  for (int row = 1; row <= kTextRows; ++row) {
-    for (int column = 1; column <= kTextColumns; ++column) {
-      char move[16];
-      std::snprintf(move, sizeof move, "\x1b[%d;%dH", row, column);
-      moves.emplace_back(move);
-    }
-  }
-  return moves;
+std::string CursorMove(int row, int column) {
+  char move[16];
+  std::snprintf(move, sizeof move, "\x1b[%d;%dH", row, column);
+  return move;
 }
 
 struct WindowSize {
@@ -59,7 +52,7 @@ WindowsConsole::WindowsConsole(ConsoleSides sides) : sides_(sides), symbols_(Sym
   if (!virtualTerminal) {
     sides_.outputIsConsole = false;  // no sequences: the plain lines of a stream
   }
-  cursorMoves_ = CursorMoves();
+  cursorMoves_ = CursorMoves{CursorMove, {}, {}};
 }
 
 WindowsConsole::~WindowsConsole() {

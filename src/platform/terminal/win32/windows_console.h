@@ -43,7 +43,7 @@ class WindowsConsole final : public ConsolePort {
 
   ConsoleSides sides_;
   CellSymbolSet symbols_ = CellSymbolSet::Ascii;
-  std::vector<std::string> cursorMoves_;
+  CursorMoves cursorMoves_;
   bool inGraphics_ = false;
   bool redrawAsked_ = false;  // the window changed size
   CellFrame shown_;

@@ -1,0 +1,242 @@
+#include "zarnfont/prepare_command.h"
+
+#include <cstdio>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "fileio/printable_text.h"
+#include "picture/picture_decoder.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/host_paths.h"
+#include "platform/files/read_only_file.h"
+#include "zarnfont/font_input.h"
+#include "zarnfont/icon_bmp.h"
+
+namespace zarn::zarnfont {
+
+namespace {
+
+constexpr std::size_t kIconPixels = picture::kIconWidthPx * picture::kIconHeightPx;
+constexpr std::uint32_t kMostSheetCells = 99;
+
+struct PreparedIcon {
+  std::string path;
+  picture::ReducedIcon icon;
+};
+
+// The picture's name without its folder and its extension.
+std::string Stem(const std::string& path) {
+  const std::string base(platform::NamePartOf(path));
+  const std::size_t dot = base.find_last_of('.');
+  return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
+}
+
+std::string CellName(const std::string& stem, const SheetGrid& sheet, std::uint32_t cell) {
+  if (!sheet.given) {
+    return stem + ".bmp";
+  }
+  char number[8];
+  std::snprintf(number, sizeof number, "-%02u", static_cast<unsigned>(cell + 1));
+  return stem + number + ".bmp";
+}
+
+const char* FitName(picture::IconFit fit) {
+  switch (fit) {
+    case picture::IconFit::Scale:
+      return "scale";
+    case picture::IconFit::Pad:
+      return "pad";
+    case picture::IconFit::Crop:
+      return "crop";
+  }
+  return "";
+}
+
+std::string SizeText(std::uint32_t width, std::uint32_t height) {
+  return std::to_string(width) + " x " + std::to_string(height);
+}
+
+// The picture's bytes, or nullopt after a complaint naming it.
+std::optional<picture::DecodedPicture> ReadPicture(const std::string& path) {
+  const platform::FileHead head =
+      platform::ReadFileHead(path, static_cast<std::size_t>(kLargestPictureFileBytes) + 1);
+  switch (head.outcome) {
+    case platform::FileHeadOutcome::Missing:
+      Complain(path, "no such file");
+      return std::nullopt;
+    case platform::FileHeadOutcome::NotRegular:
+      Complain(path, "not a regular file");
+      return std::nullopt;
+    case platform::FileHeadOutcome::Refused:
+      Complain(path, ErrorText(head.error));
+      return std::nullopt;
+    case platform::FileHeadOutcome::Read:
+      break;
+  }
+  if (head.sizeBytes > kLargestPictureFileBytes) {
+    Complain(path, "larger than the " + std::to_string(kLargestPictureFileBytes >> 20) +
+                       " MiB a picture file may be");
+    return std::nullopt;
+  }
+  picture::DecodedPicture decoded = picture::DecodePicture(head.bytes);
+  if (!decoded.refusal.empty()) {
+    Complain(path, decoded.refusal);
+    return std::nullopt;
+  }
+  return decoded;
+}
+
+// Every cell of the picture as an icon, or nothing after a complaint.
+std::optional<std::vector<PreparedIcon>> PrepareIcons(const std::string& path,
+                                                      const picture::Picture& image,
+                                                      const PrepareRequest& request) {
+  const SheetGrid& sheet = request.sheet;
+  if (image.widthPx % sheet.columns != 0 || image.heightPx % sheet.rows != 0) {
+    Complain(path, SizeText(image.widthPx, image.heightPx) + " pixels do not divide into " +
+                       std::to_string(sheet.columns) + " x " + std::to_string(sheet.rows) +
+                       " equal cells");
+    return std::nullopt;
+  }
+  const std::uint32_t cellWidth = image.widthPx / sheet.columns;
+  const std::uint32_t cellHeight = image.heightPx / sheet.rows;
+  if (request.rule.fit == picture::IconFit::Pad &&
+      !picture::FitsUnscaled(picture::PictureCell{0, 0, cellWidth, cellHeight})) {
+    Complain(path, SizeText(cellWidth, cellHeight) +
+                       " pixels do not fit in 64 x 72 unscaled (--fit scale or crop takes them)");
+    return std::nullopt;
+  }
+  std::vector<PreparedIcon> icons;
+  const std::string stem = Stem(path);
+  for (std::uint32_t row = 0; row < sheet.rows; ++row) {
+    for (std::uint32_t column = 0; column < sheet.columns; ++column) {
+      const picture::PictureCell cell{column * cellWidth, row * cellHeight, cellWidth, cellHeight};
+      icons.push_back(PreparedIcon{
+          platform::PathInside(request.intoDirectory,
+                               CellName(stem, sheet, static_cast<std::uint32_t>(icons.size()))),
+          picture::ReduceToIcon(image, cell, request.rule)});
+    }
+  }
+  return icons;
+}
+
+// Why the icon may not be written at path, or "" when it may.
+std::string Obstacle(const std::string& path, const std::vector<platform::FileIdentity>& inputs,
+                     const std::set<std::string>& written, bool force) {
+  if (written.count(path) != 0) {
+    return "written already by this run from another picture";
+  }
+  const std::optional<platform::FileIdentity> identity = platform::IdentityOf(path);
+  if (identity) {
+    for (const platform::FileIdentity& input : inputs) {
+      if (input == *identity) {
+        return "is one of the pictures read: never written over (--into DIR writes elsewhere)";
+      }
+    }
+  }
+  if (!force && platform::NameExists(path)) {
+    return "exists already (--force replaces it)";
+  }
+  return "";
+}
+
+std::string LitShare(std::size_t litPixels) {
+  return std::to_string(litPixels) + " of " + std::to_string(kIconPixels) + " pixels lit (" +
+         std::to_string((litPixels * 100 + kIconPixels / 2) / kIconPixels) + "%)";
+}
+
+// Saves one icon; false after a complaint.
+bool SaveIcon(const PreparedIcon& prepared, const PrepareRequest& request) {
+  const SlotBlock block{SlotKind::ExpectedBlock, picture::kIconWidthPx, picture::kIconHeightPx,
+                        picture::kIconRowBytes, prepared.icon.rows};
+  const auto bytes = IconBmp(block);
+  const std::span<const std::uint8_t> parts[] = {bytes};
+  try {
+    if (request.force) {
+      platform::ReplaceFileAtomically(prepared.path, parts);
+    } else {
+      // Also where another program makes the name after the check.
+      platform::WriteNewFileAtomically(prepared.path, parts);
+    }
+  } catch (const ZarnError& error) {
+    Complain(prepared.path, request.force || !platform::NameExists(prepared.path)
+                                ? std::string(ErrorText(error.number))
+                                : "exists already (--force replaces it)");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseSheetGrid(const std::string& text, SheetGrid& grid) {
+  unsigned columns = 0;
+  unsigned rows = 0;
+  char x = 0;
+  char rest = 0;
+  if (std::sscanf(text.c_str(), "%2u%c%2u%c", &columns, &x, &rows, &rest) != 3 ||
+      (x != 'x' && x != 'X') || text.find_first_of("+- ") != std::string::npos || columns == 0 ||
+      rows == 0 || columns * rows > kMostSheetCells) {
+    return false;
+  }
+  grid = SheetGrid{columns, rows, true};
+  return true;
+}
+
+int RunPrepare(const PrepareRequest& request) {
+  // Every input's identity first, so that no output lands on a picture read later in the run.
+  std::vector<platform::FileIdentity> inputs;
+  for (const std::string& path : request.pictures) {
+    if (const auto identity = platform::IdentityOf(path)) {
+      inputs.push_back(*identity);
+    }
+  }
+  const char* other = request.rule.lit == picture::LitPixels::Dark ? "light" : "dark";
+  std::set<std::string> written;
+  bool refused = false;
+  for (const std::string& path : request.pictures) {
+    const std::optional<picture::DecodedPicture> decoded = ReadPicture(path);
+    if (!decoded) {
+      refused = true;
+      continue;
+    }
+    const auto icons = PrepareIcons(path, decoded->picture, request);
+    if (!icons) {
+      refused = true;
+      continue;
+    }
+    // Every name is checked before the first is written, so a refusal leaves nothing behind.
+    bool blocked = false;
+    for (const PreparedIcon& prepared : *icons) {
+      const std::string obstacle = Obstacle(prepared.path, inputs, written, request.force);
+      if (!obstacle.empty()) {
+        Complain(prepared.path, obstacle);
+        blocked = true;
+      }
+    }
+    if (blocked) {
+      refused = true;
+      continue;
+    }
+    for (const PreparedIcon& prepared : *icons) {
+      if (!SaveIcon(prepared, request)) {
+        refused = true;
+        break;
+      }
+      written.insert(prepared.path);
+      if (!Say(PrintableText(prepared.path) + ": " + FitName(request.rule.fit) + ", " +
+               LitShare(prepared.icon.litPixels) + "\n")) {
+        return kExitProblem;
+      }
+      if (2 * prepared.icon.litPixels > kIconPixels) {
+        Complain(prepared.path,
+                 std::string("warning: more than half the icon is lit, so it will show inverted "
+                             "(--lit ") +
+                     other + " lights the other colour)");
+      }
+    }
+  }
+  return refused ? kExitProblem : kExitOk;
+}
+
+}  // namespace zarn::zarnfont
