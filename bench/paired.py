@@ -19,10 +19,10 @@ cat = shutil.which("cat")
 devnull = os.open(os.devnull, os.O_RDWR)
 
 
-def timed(argv):
+def timed(argv, env=None):
     """Seconds for one run of argv in the icon directory, standard streams on /dev/null."""
     start = time.perf_counter()
-    pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=[
+    pid = os.posix_spawn(argv[0], argv, env or os.environ, file_actions=[
         (os.POSIX_SPAWN_DUP2, devnull, 0), (os.POSIX_SPAWN_DUP2, devnull, 1),
         (os.POSIX_SPAWN_DUP2, devnull, 2)])
     _, status = os.waitpid(pid, 0)
@@ -32,16 +32,16 @@ def timed(argv):
     return elapsed
 
 
-def measure(name, program, baseline, prepare=lambda: None):
+def measure(name, program, baseline, prepare=lambda: None, env=None):
     ratios, times, cats = [], [], []
     for i in range(pairs + 10):
         prepare()
         if i % 2 == 0:
-            t = timed(program)
+            t = timed(program, env)
             c = timed(baseline)
         else:
             c = timed(baseline)
-            t = timed(program)
+            t = timed(program, env)
         if i >= 10:  # warm-up pairs
             ratios.append(t / c)
             times.append(t)
@@ -94,3 +94,17 @@ def no_extracted():
 
 measure("zarnfont extract (twelve new files)", [zarnfont, "extract", "--into", into, fonts[0]],
         [cat, fonts[0]], no_extracted)
+
+# The floor on this disk, when built (bench/replace_floor.cpp): the same files replaced with
+# nothing read or checked, with and without the flushes. It writes filler into the font files;
+# run.sh runs bmpzarn again afterwards.
+floor = os.path.join(build, "bench", "zarn_replace_floor")
+if os.path.exists(floor):
+    no_flush = dict(os.environ, ZARN_FLOOR_NO_FLUSH="1")
+    for suffix, env in (("", None), (", no flush", no_flush)):
+        measure("floor: two files over earlier ones" + suffix, [floor, "pair", icons_dir],
+                cat_icons, other_fonts, env)
+        measure("floor: two new files" + suffix, [floor, "pair", icons_dir], cat_icons, no_fonts,
+                env)
+        measure("floor: twelve new files / cat of the font" + suffix, [floor, "twelve", into],
+                [cat, fonts[0]], no_extracted, env)

@@ -26,7 +26,7 @@ if [ -z "${BUILD_DIR:-}" ]; then
   cmake --preset default >/dev/null
 fi
 cmake --build "$build" -j "$(nproc)" --target bmpzarn zarnfont zarn_alloc_check zarn_benchmarks \
-  >/dev/null
+  zarn_replace_floor >/dev/null
 bin=$build/bmpzarn
 zarnfont=$build/zarnfont
 
@@ -59,8 +59,11 @@ if [ ${#valid[@]} -ge 12 ]; then
   cp "${valid[@]:0:12}" "$scratch"/icons/
   icon_source="examples/icons"
 else
+  # Under half of each icon lit (the top bit of every byte cleared), so that zarnfont check
+  # finds nothing to warn about and ends with 0.
   for i in $(seq -w 1 12); do
-    { bmp_header 64 72 576; head -c 576 /dev/urandom; } >"$scratch/icons/icon$i.bmp"
+    { bmp_header 64 72 576; head -c 576 /dev/urandom | tr '\200-\377' '\000-\177'; } \
+      >"$scratch/icons/icon$i.bmp"
   done
   icon_source="made by run.sh"
 fi
@@ -108,7 +111,8 @@ run_rss=$(peak_kib "$bin")
 echo "== paired: bmpzarn and zarnfont extract, each run beside cat"
 python3 "$root"/bench/paired.py "$build" "$scratch" 300 | tee "$scratch"/out/paired.txt
 "$bin" </dev/null >/dev/null
-paired_row() { awk -F': ' -v what="$1" '$1 == what { print $2 }' "$scratch"/out/paired.txt; }
+paired_row() { awk -v what="$1: " 'index($0, what) == 1 { print substr($0, length(what) + 1) }' \
+  "$scratch"/out/paired.txt; }
 paired_ratio() { paired_row "$1" | awk '{ print $3 }'; }
 
 # The companion over the same icons and the fonts just written, in one hyperfine run: info and
@@ -238,6 +242,10 @@ table() {
     printf '%-44s %-26s %-14s %s\n' "paired: ${what%:*}" "$(paired_row "${what%:*}" |
       sed 's/; program.*//')" "$budget x cat" \
       "$(over_budget "$(paired_ratio "${what%:*}") <= $budget")"
+  done
+  for what in "two files over earlier ones" "two new files" "twelve new files / cat of the font"; do
+    printf '%-44s %-26s %-14s %s\n' "paired floor: $what" "$(paired_row "floor: $what" |
+      sed 's/; program.*//')" "" "(no flush: $(paired_ratio "floor: $what, no flush"))"
   done
   printf '%-44s %-26s %-14s %s\n' "twelve icons on tmpfs: bmpzarn / cat, ratio" \
     "${shm_times:-n/a}, $shm_ratio" "" ""

@@ -13,7 +13,6 @@ program_packages=(
   g++
   pkg-config
   libncurses-dev  # terminfo, linked in statically
-  libcli11-dev    # zarnfont's command line
   libpng-dev      # zarnfont's PNG export
   libstb-dev      # zarnfont prepare's picture decoder (one header, the same on every host)
 )

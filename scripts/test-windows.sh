@@ -89,6 +89,29 @@ read_only_font() {
   printf 'earlier small' >ZarnSmal.fnt
   chmod a-w ZarnBig.fnt
 }
+# The pair is saved as one: a small font that may not be replaced keeps the big one too.
+read_only_small_font() {
+  cp "$samples/circle.bmp" "$samples/cross.bmp" .
+  printf 'earlier big' >ZarnBig.fnt
+  printf 'earlier small' >ZarnSmal.fnt
+  chmod a-w ZarnSmal.fnt
+}
+small_font_is_directory() {
+  cp "$samples/circle.bmp" .
+  printf 'earlier big' >ZarnBig.fnt
+  mkdir ZarnSmal.fnt
+}
+# On a small disk of its own (small_disk): room for the big font and not one byte more, so
+# the disk fills while the small one is written.
+disk_full_at_small_font() {
+  cp "$samples/circle.bmp" .
+  printf 'earlier big' >ZarnBig.fnt
+  printf 'earlier small' >ZarnSmal.fnt
+  python3 -c 'import os
+info = os.statvfs(".")
+with open("filler", "wb") as f:
+    f.write(b"\xee" * ((info.f_bavail - 2) * info.f_bsize))'
+}
 font_is_directory() {
   cp "$samples/circle.bmp" .
   mkdir ZarnBig.fnt
@@ -215,6 +238,17 @@ compare() {
   local dir=$scratch/$name
   rm -rf "$dir"
   mkdir -p "$dir/linux/files" "$dir/windows/files"
+  if [ -n "${small_disk:-}" ]; then
+    # Each side a tmpfs of the same size, which Wine reaches through its drive of the root.
+    local side
+    for side in linux windows; do
+      if ! mount -t tmpfs -o "size=$small_disk,mode=0755" tmpfs "$dir/$side/files" 2>/dev/null; then
+        umount "$dir/linux/files" 2>/dev/null || true
+        echo "skip $name: cannot mount a tmpfs here (run as root with mount rights)"
+        return
+      fi
+    done
+  fi
   (cd "$dir/linux/files" && "$setup")
   cp -a "$dir/linux/files/." "$dir/windows/files/"
   run_side "$dir/linux" "$input" "$root/build/$program" "$@"
@@ -257,6 +291,9 @@ compare() {
     failures=$((failures + 1))
     echo "FAIL $name: ${problems[*]} differ from the Linux build's (see $dir)"
   fi
+  if [ -n "${small_disk:-}" ]; then
+    umount "$dir/linux/files" "$dir/windows/files"
+  fi
 }
 
 echo "== piped runs under Wine, against the Linux build"
@@ -270,6 +307,9 @@ compare refused-at-end-of-input bmpzarn refused_between ""
 compare alias-names bmpzarn alias_names ""
 compare read-only-font-file bmpzarn read_only_font ""
 compare font-file-is-a-directory bmpzarn font_is_directory ""
+expect_status=75 compare read-only-small-font-file bmpzarn read_only_small_font ""
+expect_status=75 compare small-font-file-is-a-directory bmpzarn small_font_is_directory ""
+expect_status=61 small_disk=64k compare disk-full-at-small-font bmpzarn disk_full_at_small_font ""
 compare help bmpzarn one_icon "" --help
 compare bad-argument bmpzarn one_icon "" --frobnicate
 compare ended-runs-temporaries bmpzarn ended_runs_temporaries ""
@@ -295,7 +335,7 @@ compare zarnfont-info zarnfont converted "" info
 compare zarnfont-info-damaged zarnfont damaged_font "" info
 compare zarnfont-info-missing zarnfont no_icons "" info
 compare zarnfont-info-folder zarnfont font_is_directory "" info
-compare zarnfont-check zarnfont converted "" check
+joined_paths=yes compare zarnfont-check zarnfont converted "" check
 compare zarnfont-check-missing-folder zarnfont no_icons "" check nowhere
 compare zarnfont-check-not-a-folder zarnfont no_icons "" check notes.txt
 compare zarnfont-check-thirteen zarnfont thirteen_icons "" check

@@ -1,5 +1,6 @@
 #include "app/run_account_text.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "conversion/conversion_run.h"
@@ -48,17 +49,29 @@ std::string Ordinal(std::size_t number) {
   return std::to_string(number) + suffix;
 }
 
+bool Replaced(const RunAccount& account, std::string_view name) {
+  return std::find(account.fontsReplaced.begin(), account.fontsReplaced.end(), name) !=
+         account.fontsReplaced.end();
+}
+
 // The end of a failed run in plain words: what ended it, where, and what it did to the fonts.
-// The save replaces the font files only once both new ones are complete.
+// The save renames ZarnBig.fnt first: a failure after that rename and before the second leaves
+// only that one new.
 std::string FatalLine(const RunAccount& account) {
   std::string line = "the run ended with " + std::string(account.errorText);
   const std::string big(kBigFontFileName);
   const std::string small(kSmallFontFileName);
-  if (account.fontsWritten) {
+  const bool bigNew = Replaced(account, big);
+  const bool smallNew = Replaced(account, small);
+  if (account.fontsWritten || (bigNew && smallNew)) {
     return line + " after " + big + " and " + small + " were written\n";
   }
   if (account.saving) {
     line += " while saving " + big + " and " + small;
+    if (bigNew || smallNew) {
+      return line + "; " + (bigNew ? big : small) + " was written but " + (bigNew ? small : big) +
+             " was not, so the pair no longer matches: running bmpzarn again mends it\n";
+    }
   } else if (account.icons.empty()) {
     line += " before any icon was read";
   } else {

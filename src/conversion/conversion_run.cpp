@@ -69,7 +69,7 @@ void ConvertIcons(Screen& screen, OpenFileTable& files, ConversionTables& tables
     listed.push_back(entry.hostName);
   }
   account.saving = true;
-  SaveMemoryImages(images, &listed);
+  SaveMemoryImages(images, &listed, &account.fontsReplaced);
   account.saving = false;
   account.fontsWritten = true;
 }

@@ -25,8 +25,10 @@ struct RunAccount {
   std::vector<IconAccount> icons;  // in slot order, each noted before it is loaded
   RunOutcome outcome = RunOutcome::Unfinished;
   std::string_view errorText;  // for Fatal: the text of the error that ended the run
-  // How far the save had come: under way, or both font files written.
+  // How far the save had come: under way, which font files it had replaced so far (in its
+  // order, ZarnBig.fnt first), or both font files written.
   bool saving = false;
+  std::vector<std::string_view> fontsReplaced;
   bool fontsWritten = false;
 };
 

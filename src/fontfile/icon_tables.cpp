@@ -12,11 +12,12 @@ void SaveMemoryImage(std::string_view name, std::uint16_t segment, std::uint16_t
                      std::uint16_t length, std::span<const std::uint8_t> data,
                      const CallSite& site) {
   const MemoryImage image{name, segment, offset, length, data};
-  SaveMemoryImages({&image, 1}, nullptr, site);
+  SaveMemoryImages({&image, 1}, nullptr, nullptr, site);
 }
 
 void SaveMemoryImages(std::span<const MemoryImage> images,
-                      const std::vector<std::string_view>* listedNames, const CallSite& site) {
+                      const std::vector<std::string_view>* listedNames,
+                      std::vector<std::string_view>* replaced, const CallSite& site) {
   std::vector<Header> headers;
   std::vector<std::array<std::span<const std::uint8_t>, 2>> parts;
   std::vector<platform::FileToSave> files;
@@ -40,7 +41,7 @@ void SaveMemoryImages(std::span<const MemoryImage> images,
     parts.push_back({headers.back(), image.data.first(image.length)});
     files.push_back({image.name, parts.back()});
   }
-  platform::ReplaceFilesAtomically(files, listedNames, site);
+  platform::ReplaceFilesAtomically(files, listedNames, replaced, site);
 }
 
 }  // namespace zarn

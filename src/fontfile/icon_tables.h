@@ -43,9 +43,11 @@ struct MemoryImage {
 };
 
 // Saves the images as one (platform::ReplaceFilesAtomically): nothing is replaced unless every
-// file could be written. listedNames is the directory's listing made earlier in the run.
+// file could be written, and only a failure between two renames leaves some new. listedNames is
+// the directory's listing made earlier in the run; replaced gets each name as it is replaced.
 void SaveMemoryImages(std::span<const MemoryImage> images,
                       const std::vector<std::string_view>* listedNames = nullptr,
+                      std::vector<std::string_view>* replaced = nullptr,
                       const CallSite& site = CallSite::current());
 
 }  // namespace zarn

@@ -28,7 +28,8 @@ std::string FatalText(ErrorNumber error) {
 }
 
 // The converter's verdict on one icon: its open, then its loader's checks on the same bytes.
-IconReport JudgeIcon(const std::string& dosName, const std::string& hostName) {
+IconReport JudgeIcon(const std::string& dosName, const std::string& hostName,
+                     const std::string& checkedDirectory) {
   IconReport report{dosName, hostName, {}, {}, std::nullopt, false, std::nullopt};
   const platform::FileHead head = platform::ReadListedFileHead(hostName, kIconReadLimitBytes);
   switch (head.outcome) {
@@ -57,8 +58,12 @@ IconReport JudgeIcon(const std::string& dosName, const std::string& hostName) {
     report.verdict = "converted";
   }
   report.pixels = landed.pixels;
-  const IconFacts facts{hostName, head.bytes, head.sizeBytes, verdict,
-                        report.pixels ? &*report.pixels : nullptr};
+  const IconFacts facts{hostName,
+                        head.bytes,
+                        head.sizeBytes,
+                        verdict,
+                        report.pixels ? &*report.pixels : nullptr,
+                        checkedDirectory};
   for (std::string& warning : IconWarnings(facts)) {
     report.warnings.push_back(std::move(warning));
   }
@@ -87,14 +92,15 @@ std::optional<ErrorNumber> SaveVerdict(std::string& out) {
 }  // namespace
 
 std::vector<IconReport> JudgeIcons(const IconNameList& names, std::int16_t count,
-                                   const DosDirectory& directory) {
+                                   const DosDirectory& directory,
+                                   const std::string& checkedDirectory) {
   std::vector<IconReport> reports;
   bool ended = false;
   for (std::int16_t i = 0; i < count; ++i) {
     const std::string_view name12 = AsText(names[static_cast<std::size_t>(i)]);
     const std::string dosName(WithoutTrailingBlanks(name12));
     const std::string hostName = HostPathFor(MakeFullDosPath(name12), directory);
-    IconReport report = JudgeIcon(dosName, hostName);
+    IconReport report = JudgeIcon(dosName, hostName, checkedDirectory);
     if (ended) {
       // Never opened by the converter; its warnings still tell what it is.
       report.verdict = "not reached";
@@ -132,7 +138,7 @@ int RunCheck(const std::string& directoryName) {
     return kExitProblem;
   }
 
-  const std::vector<IconReport> reports = JudgeIcons(*names, count, directory);
+  const std::vector<IconReport> reports = JudgeIcons(*names, count, directory, directoryName);
   std::optional<ErrorNumber> fatal;
   std::size_t fatalAt = reports.size();
   std::size_t refused = 0;
@@ -195,5 +201,22 @@ int RunCheck(const std::string& directoryName) {
   }
   return warnings == 0 && refused == 0 ? kExitOk : kExitProblem;
 }
+
+namespace {
+
+int CheckFromArguments(const ParsedArguments& arguments) {
+  return RunCheck(arguments.positionals.empty() ? "." : arguments.positionals.front());
+}
+
+}  // namespace
+
+const Command kCheckCommand = {
+    .name = "check",
+    .summary = "What bmpzarn would do in DIR, and warnings",
+    .positional = "DIR",
+    .positionalHelp = "the icon directory (default: the current one)",
+    .footer = kCheckStatuses,
+    .run = CheckFromArguments,
+};
 
 }  // namespace zarn::zarnfont

@@ -5,9 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "zarnfont/command_line.h"
+#include "zarnfont/font_input.h"
+
 namespace zarn::zarnfont {
 
-int RunExport(const std::string& pngFile, const std::vector<std::string>& fontFiles, int scale,
-              bool screenAspect, bool force);
+struct ExportRequest {
+  std::string pngFile;
+  std::vector<std::string> fontFiles = kDefaultFontFiles;
+  int scale = 3;              // picture pixels an icon pixel
+  bool screenAspect = false;  // the tall pixels of the 640 x 200 screen on a 4:3 display
+  bool force = false;         // replace an existing picture
+};
+
+int RunExport(const ExportRequest& request);
+
+extern const Command kExportCommand;
 
 }  // namespace zarn::zarnfont

@@ -91,18 +91,15 @@ std::vector<std::string> RoundTripNotes(const std::string& fontFile, const FontF
 bool EnterDestination(const std::string& destination, const std::string& fontFile, bool force) {
   const std::optional<platform::FileIdentity> fontDirectory =
       platform::IdentityOf(platform::ParentDirectoryOf(fontFile));
-  bool made = false;
-  try {
-    made = platform::MakeDirectoryUnlessTaken(destination);
-  } catch (const ZarnError& error) {
-    Complain(destination, ErrorText(error.number));
+  const std::optional<bool> made = MakeOutputDirectory(destination);
+  if (!made) {
     return false;
   }
   if (const std::optional<ErrorNumber> error = platform::ChangeCurrentDirectory(destination)) {
     Complain(destination, ErrorText(*error));
     return false;
   }
-  if (made || force) {
+  if (*made || force) {
     return true;
   }
   constexpr char kWayOut[] = " (--into a new directory, or --force)";
@@ -134,8 +131,10 @@ bool EnterDestination(const std::string& destination, const std::string& fontFil
 
 }  // namespace
 
-int RunExtract(const std::string& fontFile, const std::optional<std::string>& intoDirectory,
-               bool force) {
+int RunExtract(const ExtractRequest& request) {
+  const std::string& fontFile = request.fontFile;
+  const std::optional<std::string>& intoDirectory = request.intoDirectory;
+  const bool force = request.force;
   const std::unique_ptr<FontFile> big = LoadFontFile(fontFile);
   if (!big) {
     return kExitProblem;
@@ -201,5 +200,39 @@ int RunExtract(const std::string& fontFile, const std::optional<std::string>& in
   }
   return Say(out) ? kExitOk : kExitProblem;
 }
+
+namespace {
+
+constexpr OptionSyntax kExtractOptions[] = {
+    {"--into", "DIR",
+     "the directory to write into, made if missing (default: FILE's name with -icons, beside it)"},
+    {"--force", "", "replace existing files, and write into any directory"},
+};
+
+int ExtractFromArguments(const ParsedArguments& arguments) {
+  ExtractRequest request;
+  if (!arguments.positionals.empty()) {
+    request.fontFile = arguments.positionals.front();
+  }
+  if (const auto into = ValueOf(arguments, "--into")) {
+    request.intoDirectory = std::string(*into);
+  }
+  request.force = FlagGiven(arguments, "--force");
+  return RunExtract(request);
+}
+
+}  // namespace
+
+const Command kExtractCommand = {
+    .name = "extract",
+    .summary = "The big icons back as ICON01.BMP .. ICON12.BMP",
+    .positional = "FILE",
+    .positionalHelp = "the big font file (default: ZarnBig.fnt)",
+    .options = kExtractOptions,
+    .footer =
+        "The icons go into a directory of their own: never FILE's directory or one that holds "
+        ".bmp\nfiles, where bmpzarn would convert them together with the others, unless --force.",
+    .run = ExtractFromArguments,
+};
 
 }  // namespace zarn::zarnfont

@@ -6,9 +6,18 @@
 #include <optional>
 #include <string>
 
+#include "zarnfont/command_line.h"
+
 namespace zarn::zarnfont {
 
-int RunExtract(const std::string& fontFile, const std::optional<std::string>& intoDirectory,
-               bool force);
+struct ExtractRequest {
+  std::string fontFile = "ZarnBig.fnt";
+  std::optional<std::string> intoDirectory;  // by default FILE's name with -icons, beside it
+  bool force = false;                        // replace existing files, and write into any directory
+};
+
+int RunExtract(const ExtractRequest& request);
+
+extern const Command kExtractCommand;
 
 }  // namespace zarn::zarnfont

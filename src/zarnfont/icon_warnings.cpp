@@ -6,6 +6,9 @@
 #include <optional>
 
 #include "fileio/printable_text.h"
+#include "fontfile/icon_tables.h"
+#include "platform/files/host_paths.h"
+#include "zarnfont/prepare_command.h"
 
 namespace zarn::zarnfont {
 
@@ -30,12 +33,13 @@ bool StartsWith(std::span<const std::uint8_t> head, std::string_view prefix) {
                     [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
 
-// A name as the shell takes it back: quoted unless every byte is plain.
+// A name as the shell takes it back: quoted unless every byte is plain (the host's path
+// separators count as plain, so a Windows path reads as it is typed there).
 std::string ShellWord(std::string_view name) {
   const std::string shown = PrintableText(name);
   const bool plain = !shown.empty() && std::all_of(shown.begin(), shown.end(), [](char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '_' || c == '-' ||
-           c == '/' || c == '+';
+           c == '+' || platform::IsHostPathSeparator(c);
   });
   if (plain && shown.front() != '-') {
     return shown;
@@ -47,12 +51,26 @@ std::string ShellWord(std::string_view name) {
   return quoted + "'";
 }
 
+// A path as a word of the advice: one that starts with "-" would be read as an option.
+std::string ArgumentWord(const std::string& path) {
+  return ShellWord(path.starts_with('-') ? std::string(".") + platform::HostPathSeparator() + path
+                                         : path);
+}
+
 // The fix that ends every warning about how a picture is encoded. prepare never writes over its
-// input, so the mended file goes to a directory of its own.
-std::string MendWith(std::string_view hostName, std::string_view options = "",
+// input, so the mended file goes to a directory of its own and then takes the refused one's place
+// (left beside it, the refused file would still be converted). The paths start where the user
+// ran check.
+std::string MendWith(const IconFacts& icon, std::string_view options = "",
                      std::string_view lead = "mend it with") {
-  return "; " + std::string(lead) + ": zarnfont prepare " + std::string(options) +
-         "--into mended " + ShellWord(hostName);
+  const std::string mendedDirectory = platform::PathInside(icon.checkedDirectory, "mended");
+  const std::string picture =
+      ArgumentWord(platform::PathInside(icon.checkedDirectory, icon.hostName));
+  const std::string mended =
+      ArgumentWord(platform::PathInside(mendedDirectory, PreparedIconName(icon.hostName)));
+  return "; " + std::string(lead) + ": zarnfont prepare " + std::string(options) + "--into " +
+         ArgumentWord(mendedDirectory) + " " + picture + ", then move " + mended + " over " +
+         picture;
 }
 
 // The well-known info-header sizes other than 40.
@@ -90,15 +108,19 @@ std::string NotAPicture(const IconFacts& icon) {
   if (icon.sizeBytes == 0) {
     return "an empty file, not a picture";
   }
+  // netpbm's files start with P1 to P6 and a blank: what pbmmake and its kin write.
+  const bool pnm = head.size() >= 3 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6' &&
+                   std::isspace(head[2]) != 0;
   const char* kind = StartsWith(head, "\x89PNG")        ? "a PNG picture"
                      : StartsWith(head, "GIF8")         ? "a GIF picture"
                      : StartsWith(head, "\xFF\xD8\xFF") ? "a JPEG picture"
+                     : pnm                              ? "a netpbm (PNM) picture"
                                                         : nullptr;
   if (kind != nullptr) {
-    return std::string("not a BMP file but ") + kind + ", which bmpzarn refuses" +
-           MendWith(icon.hostName);
+    return std::string("not a BMP file but ") + kind + ", which bmpzarn refuses" + MendWith(icon);
   }
-  return "not a picture at all: it does not start with \"BM\"";
+  // Other pictures (TIFF, WebP, ..) start otherwise too: only what bmpzarn sees is said.
+  return "not a BMP file: it does not start with \"BM\", and bmpzarn refuses it";
 }
 
 // The refusal of a BMP for its header or its colours, and what else would refuse it.
@@ -109,17 +131,17 @@ std::string RefusedBmp(const IconFacts& icon) {
   const std::string depth = std::to_string(bits) + " bits a pixel";
   if (!headerRefused) {
     return "a BMP of " + depth + ": bmpzarn takes only two-colour pictures of one bit a pixel" +
-           MendWith(icon.hostName);
+           MendWith(icon);
   }
   const std::string header = InfoHeaderKind(infoSize);
   if (bits > 1) {
     return "a BMP with " + header + " and " + depth +
            ": bmpzarn refuses any header but the 40-byte one, and with that header it would "
            "still refuse more than one bit a pixel" +
-           MendWith(icon.hostName);
+           MendWith(icon);
   }
   return "a two-colour BMP, but with " + header +
-         ", which bmpzarn refuses: it reads only the 40-byte header" + MendWith(icon.hostName);
+         ", which bmpzarn refuses: it reads only the 40-byte header" + MendWith(icon);
 }
 
 // Luminance of a palette entry (blue, green, red, reserved), in thousandths.
@@ -145,7 +167,7 @@ std::string SizeWarning(const IconFacts& icon) {
   std::string text =
       "the size is " + std::to_string(widthPx) + " x " + std::to_string(height) + ", not 64 x 72: ";
   if (height == 0) {
-    return text + "no row is taken, the icon lands as a blank slot" + MendWith(icon.hostName);
+    return text + "no row is taken, the icon lands as a blank slot" + MendWith(icon);
   }
   const auto lit = [&](std::size_t column, std::size_t row) {
     return icon.pixels == nullptr ? 0 : LitPixels(*icon.pixels, column, row);
@@ -175,7 +197,7 @@ std::string SizeWarning(const IconFacts& icon) {
   for (std::size_t i = 0; i < parts.size(); ++i) {
     text += (i == 0 ? "" : "; ") + parts[i];
   }
-  return text + MendWith(icon.hostName);
+  return text + MendWith(icon);
 }
 
 // Which parts of the picture the converter lights, as a viewer shows the file.
@@ -201,12 +223,12 @@ std::optional<std::string> MostlyLit(const IconFacts& icon) {
   switch (PartsLit(icon.head)) {
     case LitParts::Light:
       return share + "the light parts of your picture will be lit: the icon will show inverted" +
-             MendWith(icon.hostName);
+             MendWith(icon);
     case LitParts::Dark:
       return share + "the dark parts of your picture will be lit: the icon will show inverted" +
-             MendWith(icon.hostName, "--lit light ");
+             MendWith(icon, "--lit light ");
     case LitParts::Unknown:
-      return share + "the icon will show mostly lit" + MendWith(icon.hostName);
+      return share + "the icon will show mostly lit" + MendWith(icon);
   }
   return std::nullopt;
 }
@@ -224,19 +246,18 @@ std::vector<std::string> TakenFileWarnings(const IconFacts& icon) {
         "the dark parts of your picture will be lit and its light parts unlit, the reverse of "
         "what a picture viewer shows: bmpzarn lights every set bit, and this file's palette "
         "draws the set bits dark" +
-        MendWith(icon.hostName, "--lit light ", "to light the light parts instead"));
+        MendWith(icon, "--lit light ", "to light the light parts instead"));
   }
   if (bitsPerPixel < 1) {
     warnings.push_back("the bits per pixel field reads " + std::to_string(bitsPerPixel) +
-                       ": bmpzarn takes the rows as one bit a pixel all the same" +
-                       MendWith(icon.hostName));
+                       ": bmpzarn takes the rows as one bit a pixel all the same" + MendWith(icon));
   }
   if (height < 0) {
     warnings.push_back(
         "the height is negative (" + std::to_string(height) + ": rows stored top-down): " +
         (height == INT16_MIN ? std::string("bmpzarn reads 32768 rows and keeps the last 200")
                              : std::string("no row is taken, the icon lands as a blank slot")) +
-        MendWith(icon.hostName));
+        MendWith(icon));
   } else if (widthPx != kIconWidthPx || height != kIconHeightRows) {
     warnings.push_back(SizeWarning(icon));
   }
@@ -245,14 +266,14 @@ std::vector<std::string> TakenFileWarnings(const IconFacts& icon) {
     warnings.push_back("the file header puts the pixel rows at byte " + std::to_string(dataOffset) +
                        ", but bmpzarn takes them from byte 62 whatever the header says: the "
                        "picture lands shifted" +
-                       MendWith(icon.hostName));
+                       MendWith(icon));
   }
   const std::uint32_t compression = Field(head, 30, 4);
   if (compression != 0) {
     warnings.push_back("compression is set (" + std::to_string(compression) +
                        "): bmpzarn copies the bytes as they are, so the rows it takes are not "
                        "the picture's rows" +
-                       MendWith(icon.hostName));
+                       MendWith(icon));
   }
   if (height > 0) {
     const std::uint64_t needed =
@@ -272,17 +293,22 @@ std::string Upper(std::string_view text) {
   return upper;
 }
 
-// ICONnn.BMP, as extract names the slots it saves.
-bool NamedLikeExtract(std::string_view dosName) {
-  return dosName.size() == 10 && dosName.starts_with("ICON") && dosName.ends_with(".BMP") &&
-         std::isdigit(static_cast<unsigned char>(dosName[4])) != 0 &&
-         std::isdigit(static_cast<unsigned char>(dosName[5])) != 0;
+// ICON01.BMP to ICON12.BMP, letter for letter as extract names the slots it saves: a user's own
+// icon01.bmp, numbered as the sort warning advises, is not taken for them.
+bool NamedLikeExtract(std::string_view hostName) {
+  if (hostName.size() != 10 || !hostName.starts_with("ICON") || !hostName.ends_with(".BMP") ||
+      std::isdigit(static_cast<unsigned char>(hostName[4])) == 0 ||
+      std::isdigit(static_cast<unsigned char>(hostName[5])) == 0) {
+    return false;
+  }
+  const int slot = 10 * (hostName[4] - '0') + (hostName[5] - '0');
+  return slot >= 1 && slot <= kIconSlots;
 }
 
 std::optional<std::string> ExtractOutputAmongIcons(std::span<const SlotFacts> slots) {
   std::vector<std::string> extracted;
   for (const SlotFacts& slot : slots) {
-    if (NamedLikeExtract(slot.dosName)) {
+    if (NamedLikeExtract(slot.hostName)) {
       extracted.push_back(PrintableText(slot.hostName));
     }
   }
@@ -363,6 +389,15 @@ std::vector<std::string> NumbersSortedAsText(std::span<const SlotFacts> slots) {
   return warnings;
 }
 
+// "a", "a and b", "a, b and c".
+std::string ListedInText(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+  }
+  return text;
+}
+
 std::vector<std::string> SamePictures(std::span<const SlotFacts> slots) {
   std::vector<std::string> warnings;
   std::vector<bool> told(slots.size(), false);
@@ -371,17 +406,18 @@ std::vector<std::string> SamePictures(std::span<const SlotFacts> slots) {
     if (told[i] || pixels == nullptr || LitPixels(*pixels, 0, 0) == 0) {
       continue;  // a blank slot has warnings of its own
     }
-    std::string names = PrintableText(slots[i].hostName);
-    std::string numbers = std::to_string(i + 1);
+    std::vector<std::string> names = {PrintableText(slots[i].hostName)};
+    std::vector<std::string> numbers = {std::to_string(i + 1)};
     for (std::size_t j = i + 1; j < slots.size(); ++j) {
       if (slots[j].pixels != nullptr && *slots[j].pixels == *pixels) {
         told[j] = true;
-        names += " and " + PrintableText(slots[j].hostName);
-        numbers += " and " + std::to_string(j + 1);
+        names.push_back(PrintableText(slots[j].hostName));
+        numbers.push_back(std::to_string(j + 1));
       }
     }
-    if (numbers.size() > std::to_string(i + 1).size()) {
-      warnings.push_back(names + " land the same picture in slots " + numbers +
+    if (numbers.size() > 1) {
+      warnings.push_back(ListedInText(names) + " land the same picture in slots " +
+                         ListedInText(numbers) +
                          ": the font shows it more than once; keep one of them");
     }
   }

@@ -22,8 +22,9 @@ struct IconFacts {
   std::string hostName;
   std::span<const std::uint8_t> head;  // the file's first bytes, at most kIconReadLimitBytes
   std::uint64_t sizeBytes = 0;
-  BitmapVerdict verdict;               // the converter's
-  const SlotPixels* pixels = nullptr;  // what lands in its slot, when known
+  BitmapVerdict verdict;                    // the converter's
+  const SlotPixels* pixels = nullptr;       // what lands in its slot, when known
+  std::string_view checkedDirectory = ".";  // as the user named it: where the advice's paths start
 };
 
 std::vector<std::string> IconWarnings(const IconFacts& icon);

@@ -79,4 +79,21 @@ int RunInfo(const std::vector<std::string>& files) {
   return status;
 }
 
+namespace {
+
+int InfoFromArguments(const ParsedArguments& arguments) {
+  return RunInfo(arguments.positionals.empty() ? kDefaultFontFiles : arguments.positionals);
+}
+
+}  // namespace
+
+const Command kInfoCommand = {
+    .name = "info",
+    .summary = "Header fields and slots of font files",
+    .positional = "FILE",
+    .positionalHelp = "font files (default: ZarnBig.fnt ZarnSmal.fnt)",
+    .mostPositionals = kAnyCount,
+    .run = InfoFromArguments,
+};
+
 }  // namespace zarn::zarnfont

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/files/atomic_file.h"
+#include "platform/files/directory.h"
 #include "platform/files/read_only_file.h"
 #include "zarnfont/font_input.h"
 
@@ -20,6 +21,15 @@ bool Holds(const OutputFile& file) {
 }
 
 }  // namespace
+
+std::optional<bool> MakeOutputDirectory(const std::string& path) {
+  try {
+    return platform::MakeDirectoryUnlessTaken(path);
+  } catch (const ZarnError& error) {
+    Complain(path, ErrorText(error.number));
+    return std::nullopt;
+  }
+}
 
 bool ComplainIfTaken(const std::string& name, const std::string& shownName) {
   if (!platform::NameExists(name)) {

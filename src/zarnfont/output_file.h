@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -13,6 +14,10 @@ struct OutputFile {
   std::string shownName;  // what the user calls it
   std::span<const std::uint8_t> bytes;
 };
+
+// Makes the directory path for the files to go in (its parent must be there): true when made,
+// false when the name is taken already, nullopt after a complaint naming path.
+std::optional<bool> MakeOutputDirectory(const std::string& path);
 
 // True, after a complaint that calls it shownName, when something has that name already.
 bool ComplainIfTaken(const std::string& name, const std::string& shownName);

@@ -12,6 +12,7 @@
 #include "platform/files/read_only_file.h"
 #include "zarnfont/font_input.h"
 #include "zarnfont/icon_bmp.h"
+#include "zarnfont/output_file.h"
 
 namespace zarn::zarnfont {
 
@@ -26,13 +27,14 @@ struct PreparedIcon {
 };
 
 // The picture's name without its folder and its extension.
-std::string Stem(const std::string& path) {
+std::string Stem(std::string_view path) {
   const std::string base(platform::NamePartOf(path));
   const std::size_t dot = base.find_last_of('.');
   return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
 }
 
-std::string CellName(const std::string& stem, const SheetGrid& sheet, std::uint32_t cell) {
+std::string CellName(std::string_view path, const SheetGrid& sheet, std::uint32_t cell) {
+  const std::string stem = Stem(path);
   if (!sheet.given) {
     return stem + ".bmp";
   }
@@ -107,13 +109,12 @@ std::optional<std::vector<PreparedIcon>> PrepareIcons(const std::string& path,
     return std::nullopt;
   }
   std::vector<PreparedIcon> icons;
-  const std::string stem = Stem(path);
   for (std::uint32_t row = 0; row < sheet.rows; ++row) {
     for (std::uint32_t column = 0; column < sheet.columns; ++column) {
       const picture::PictureCell cell{column * cellWidth, row * cellHeight, cellWidth, cellHeight};
       icons.push_back(PreparedIcon{
           platform::PathInside(request.intoDirectory,
-                               CellName(stem, sheet, static_cast<std::uint32_t>(icons.size()))),
+                               CellName(path, sheet, static_cast<std::uint32_t>(icons.size()))),
           picture::ReduceToIcon(image, cell, request.rule)});
     }
   }
@@ -169,6 +170,10 @@ bool SaveIcon(const PreparedIcon& prepared, const PrepareRequest& request) {
 
 }  // namespace
 
+std::string PreparedIconName(std::string_view picturePath) {
+  return CellName(picturePath, SheetGrid{}, 0);
+}
+
 bool ParseSheetGrid(const std::string& text, SheetGrid& grid) {
   unsigned columns = 0;
   unsigned rows = 0;
@@ -193,6 +198,7 @@ int RunPrepare(const PrepareRequest& request) {
   }
   const char* other = request.rule.lit == picture::LitPixels::Dark ? "light" : "dark";
   std::set<std::string> written;
+  bool directoryReady = false;
   bool refused = false;
   for (const std::string& path : request.pictures) {
     const std::optional<picture::DecodedPicture> decoded = ReadPicture(path);
@@ -218,6 +224,13 @@ int RunPrepare(const PrepareRequest& request) {
       refused = true;
       continue;
     }
+    // Made before the first icon is written, so a run that writes nothing leaves no directory.
+    if (!directoryReady && !request.intoDirectory.empty()) {
+      if (!MakeOutputDirectory(request.intoDirectory)) {
+        return kExitProblem;
+      }
+      directoryReady = true;
+    }
     for (const PreparedIcon& prepared : *icons) {
       if (!SaveIcon(prepared, request)) {
         refused = true;
@@ -238,5 +251,92 @@ int RunPrepare(const PrepareRequest& request) {
   }
   return refused ? kExitProblem : kExitOk;
 }
+
+namespace {
+
+constexpr std::string_view kLitChoices[] = {"dark", "light"};
+constexpr std::string_view kFitChoices[] = {"scale", "pad", "crop"};
+constexpr picture::IconFit kFits[] = {picture::IconFit::Scale, picture::IconFit::Pad,
+                                      picture::IconFit::Crop};
+
+constexpr OptionSyntax kPrepareOptions[] = {
+    {"--into", "DIR", "the directory to write into, made if missing (default: .)"},
+    {"--force", "", "replace existing icons"},
+    {"--lit", "dark|light",
+     "which pixels are lit: dark (the default: dark ink on a light ground) or light"},
+    {"--fit", "scale|pad|crop",
+     "scale to fit by area (the default), pad (centre, no larger than 64 x 72) or crop (centre, "
+     "cut what is outside)"},
+    {"--threshold", "0..100",
+     "the luminance, in percent, below which a pixel is dark (default: 50)"},
+    {"--sheet", "COLSxROWS", "cut each picture into a grid of equal cells, one icon each"},
+};
+
+constexpr char kPrepareFooter[] =
+    "Writes NAME.bmp for each picture (NAME-01.bmp, NAME-02.bmp, .. for the cells of a sheet,\n"
+    "left to right, top to bottom): 64 x 72, one bit a pixel, the form bmpzarn and check take\n"
+    "with no warning. Reads PNG (any colour type and depth, interlaced, transparency), BMP (1,\n"
+    "2, 4, 8, 16, 24 and 32 bits, RLE, top-down, bit fields, info headers of 12 to 124 bytes;\n"
+    "not 16, 52 or 64-byte headers above 8 bits), GIF (its first frame), PNM (PBM, PGM, PPM,\n"
+    "plain and raw) and JPEG, up to 8192 x 8192 pixels and 320 MiB a file. A pixel is dark\n"
+    "below the threshold of its luminance (Rec. 709); a pixel less than half opaque is never\n"
+    "lit. Never writes over a picture it reads, even with --force. Exit status: 0 when every\n"
+    "picture gave its icons, 1 when any was refused.";
+
+std::optional<std::string> ReadPrepareArguments(const ParsedArguments& arguments,
+                                                PrepareRequest& request) {
+  request.pictures = arguments.positionals;
+  if (const auto into = ValueOf(arguments, "--into")) {
+    request.intoDirectory = std::string(*into);
+  }
+  request.force = FlagGiven(arguments, "--force");
+  std::size_t chosen = 0;
+  if (const auto lit = ValueOf(arguments, "--lit")) {
+    if (auto problem = ReadChoice("--lit", *lit, kLitChoices, chosen)) {
+      return problem;
+    }
+    request.rule.lit = chosen == 1 ? picture::LitPixels::Light : picture::LitPixels::Dark;
+  }
+  if (const auto fit = ValueOf(arguments, "--fit")) {
+    if (auto problem = ReadChoice("--fit", *fit, kFitChoices, chosen)) {
+      return problem;
+    }
+    request.rule.fit = kFits[chosen];
+  }
+  if (const auto threshold = ValueOf(arguments, "--threshold")) {
+    int percent = 0;
+    if (auto problem = ReadNumber("--threshold", *threshold, 0, 100, percent)) {
+      return problem;
+    }
+    request.rule.thresholdPercent = static_cast<std::uint32_t>(percent);
+  }
+  const auto sheet = ValueOf(arguments, "--sheet");
+  if (sheet && !ParseSheetGrid(std::string(*sheet), request.sheet)) {
+    return "--sheet: --sheet takes COLSxROWS, such as 4x3, at most 99 cells";
+  }
+  return std::nullopt;
+}
+
+int PrepareFromArguments(const ParsedArguments& arguments) {
+  PrepareRequest request;
+  if (const auto problem = ReadPrepareArguments(arguments, request)) {
+    return BadUsage(*problem);
+  }
+  return RunPrepare(request);
+}
+
+}  // namespace
+
+const Command kPrepareCommand = {
+    .name = "prepare",
+    .summary = "Any picture as an icon bmpzarn takes",
+    .positional = "PICTURE",
+    .positionalHelp = "PNG, BMP, GIF, PNM or JPEG files",
+    .leastPositionals = 1,
+    .mostPositionals = kAnyCount,
+    .options = kPrepareOptions,
+    .footer = kPrepareFooter,
+    .run = PrepareFromArguments,
+};
 
 }  // namespace zarn::zarnfont

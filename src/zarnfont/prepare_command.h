@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "picture/icon_reduction.h"
+#include "zarnfont/command_line.h"
 
 namespace zarn::zarnfont {
 
@@ -30,6 +32,12 @@ struct PrepareRequest {
 // "4x3" as a grid; false when it is not two numbers from 1 to 99 around an x.
 bool ParseSheetGrid(const std::string& text, SheetGrid& grid);
 
+// The name prepare gives the icon of a picture (without --sheet): the picture's name, without
+// its folder, with its extension replaced by .bmp.
+std::string PreparedIconName(std::string_view picturePath);
+
 int RunPrepare(const PrepareRequest& request);
+
+extern const Command kPrepareCommand;
 
 }  // namespace zarn::zarnfont

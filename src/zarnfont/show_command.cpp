@@ -5,6 +5,7 @@
 
 #include "fileio/printable_text.h"
 #include "platform/terminal/terminal_facts.h"
+#include "render/cell_symbols.h"
 #include "text/braille.h"
 #include "zarnfont/font_input.h"
 
@@ -143,8 +144,8 @@ std::string SlotsAsBraille(const std::string& name, const FontFile& font, int co
 }  // namespace
 
 int RunShow(const std::vector<std::string>& files) {
-  const bool terminal = platform::IsTerminal(kOutput) &&
-                        platform::SymbolsForLocale() == platform::CellSymbolSet::Braille;
+  const bool terminal =
+      platform::IsTerminal(kOutput) && platform::SymbolsForLocale() == CellSymbolSet::Braille;
   const int columns = platform::WindowColumns(kOutput).value_or(kDefaultColumns);
   int status = kExitOk;
   for (const std::string& name : files) {
@@ -159,5 +160,22 @@ int RunShow(const std::vector<std::string>& files) {
   }
   return status;
 }
+
+namespace {
+
+int ShowFromArguments(const ParsedArguments& arguments) {
+  return RunShow(arguments.positionals.empty() ? kDefaultFontFiles : arguments.positionals);
+}
+
+}  // namespace
+
+const Command kShowCommand = {
+    .name = "show",
+    .summary = "The slots as pictures (text lines into a pipe)",
+    .positional = "FILE",
+    .positionalHelp = "font files (default: ZarnBig.fnt ZarnSmal.fnt)",
+    .mostPositionals = kAnyCount,
+    .run = ShowFromArguments,
+};
 
 }  // namespace zarn::zarnfont

@@ -5,11 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "zarnfont/command_line.h"
+
 namespace zarn::zarnfont {
 
 inline constexpr char kLitChar = '#';
 inline constexpr char kUnlitChar = '.';
 
 int RunShow(const std::vector<std::string>& files);
+
+extern const Command kShowCommand;
 
 }  // namespace zarn::zarnfont

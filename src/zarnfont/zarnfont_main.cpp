@@ -1,29 +1,26 @@
-// zarnfont: see, check, extract and export what bmpzarn's icon fonts hold.
-#include <CLI/CLI.hpp>
-
+// zarnfont: see, check, extract and export what bmpzarn's icon fonts hold, and prepare icons
+// from any picture.
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <new>
-#include <optional>
-#include <sstream>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "errors/error.h"
 #include "fileio/printable_text.h"
-#include "platform/files/atomic_file.h"
 #include "platform/process/memory_reserve.h"
 #include "platform/process/signals.h"
 #include "platform/streams/standard_streams.h"
-#include "platform/streams/stream_console.h"
 #include "zarnfont/check_command.h"
+#include "zarnfont/command_line.h"
 #include "zarnfont/export_command.h"
 #include "zarnfont/extract_command.h"
 #include "zarnfont/font_input.h"
 #include "zarnfont/info_command.h"
-#include "zarnfont/option_values.h"
-#include "zarnfont/prepare_cli.h"
+#include "zarnfont/prepare_command.h"
 #include "zarnfont/show_command.h"
 
 namespace {
@@ -31,46 +28,58 @@ namespace {
 using namespace zarn::zarnfont;
 using zarn::PrintableText;
 
-constexpr char kCheckStatuses[] =
-    "Exit status: 0 when every icon converts with no warning, 1 when there are warnings or\n"
-    "refusals, the error's number (for example 5, Illegal function call, for a thirteenth\n"
-    "icon) when bmpzarn's run would end with a fatal error.";
-
-constexpr int kMostScale = 8;
-
 constexpr char kVersion[] = "zarnfont " ZARNFONT_VERSION;
+constexpr char kSummary[] =
+    "See, check, extract and export what bmpzarn's icon fonts hold, and prepare icons.";
 
-// CLI11's reason, first line only, and a pointer to the help. The reason quotes arguments.
-int BadUsage(const CLI::ParseError& error) {
-  std::string reason = error.what();
-  reason = reason.substr(0, reason.find('\n'));
-  Complain(PrintableText(reason) + " (zarnfont --help lists the commands)");
-  return kExitBadUsage;
-}
+int RunHelp(const ParsedArguments& arguments);
 
-int UnknownCommand(const std::string& command) {
-  Complain("unknown command \"" + PrintableText(command) +
-           "\" (zarnfont --help lists the commands)");
-  return kExitBadUsage;
-}
+const Command kHelpCommand = {
+    .name = "help",
+    .summary = "This help, or the help of COMMAND",
+    .positional = "COMMAND",
+    .positionalHelp = "the command to explain",
+    .run = RunHelp,
+};
 
-const CLI::App* CommandNamed(const CLI::App& app, const std::string& name) {
-  for (const CLI::App* sub : app.get_subcommands({})) {
-    if (sub->get_name() == name) {
-      return sub;
+// The commands, in the order the help lists them.
+constexpr const Command* kCommands[] = {&kInfoCommand,    &kShowCommand,   &kCheckCommand,
+                                        &kExtractCommand, &kExportCommand, &kPrepareCommand,
+                                        &kHelpCommand};
+
+const Command* CommandNamed(std::string_view name) {
+  for (const Command* command : kCommands) {
+    if (command->name == name) {
+      return command;
     }
   }
   return nullptr;
 }
 
-// The help of the command, or of zarnfont itself (also after "help", which app.help() would
-// hand the help of the help command).
-int SayHelp(const CLI::App& app, const CLI::App* command) {
-  const std::string text =
-      command == nullptr
-          ? app.get_formatter()->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal)
-          : command->help(app.get_name());
-  return Say(text) ? kExitOk : kExitProblem;
+int UnknownCommand(std::string_view name) {
+  Complain("unknown command \"" + PrintableText(name) + "\" (zarnfont --help lists the commands)");
+  return kExitBadUsage;
+}
+
+int SayProgramHelp() {
+  const std::string footer = std::string("check: ") + kCheckStatuses;
+  return Say(ProgramHelp(kSummary, kCommands, footer)) ? kExitOk : kExitProblem;
+}
+
+int SayVersion() {
+  return Say(std::string(kVersion) + "\n") ? kExitOk : kExitProblem;
+}
+
+// zarnfont help [COMMAND]: the help of the command, or of zarnfont itself.
+int RunHelp(const ParsedArguments& arguments) {
+  if (arguments.positionals.empty()) {
+    return SayProgramHelp();
+  }
+  const Command* topic = CommandNamed(arguments.positionals.front());
+  if (topic == nullptr) {
+    return UnknownCommand(arguments.positionals.front());
+  }
+  return Say(CommandHelp(*topic)) ? kExitOk : kExitProblem;
 }
 
 // The one end of a raised error: its text on one line, and its number as the status, as bmpzarn
@@ -86,110 +95,33 @@ int EndWithError(zarn::ErrorNumber number) {
 }
 
 int Run(int argc, char** argv) {
-  CLI::App app{"See, check, extract and export what bmpzarn's icon fonts hold.", "zarnfont"};
-  app.require_subcommand(0, 1);
-
-  std::vector<std::string> infoFiles = kDefaultFontFiles;
-  CLI::App* info = app.add_subcommand("info", "Header fields and slots of font files");
-  info->add_option("FILE", infoFiles, "font files (default: ZarnBig.fnt ZarnSmal.fnt)");
-
-  std::vector<std::string> showFiles = kDefaultFontFiles;
-  CLI::App* show = app.add_subcommand("show", "The slots as pictures (text lines into a pipe)");
-  show->add_option("FILE", showFiles, "font files (default: ZarnBig.fnt ZarnSmal.fnt)");
-
-  std::string checkDirectory = ".";
-  CLI::App* check = app.add_subcommand("check", "What bmpzarn would do in DIR, and warnings");
-  check->add_option("DIR", checkDirectory, "the icon directory (default: the current one)");
-  check->footer(kCheckStatuses);
-
-  std::string extractFile = "ZarnBig.fnt";
-  std::optional<std::string> extractInto;
-  bool force = false;
-  CLI::App* extract =
-      app.add_subcommand("extract", "The big icons back as ICON01.BMP .. ICON12.BMP");
-  extract->add_option("FILE", extractFile, "the big font file (default: ZarnBig.fnt)");
-  extract->add_option("--into", extractInto,
-                      "the directory to write into, made if missing (default: FILE's name with "
-                      "-icons, beside it)");
-  extract->add_flag("--force", force, "replace existing files, and write into any directory");
-  extract->footer(
-      "The icons go into a directory of their own: never FILE's directory or one that holds .bmp\n"
-      "files, where bmpzarn would convert them together with the others, unless --force.");
-
-  std::string pngFile;
-  std::vector<std::string> exportFiles = kDefaultFontFiles;
-  int scale = 3;
-  std::string aspect = "square";
-  bool replacePicture = false;
-  CLI::App* exportCommand = app.add_subcommand("export", "A labelled PNG picture of both tables");
-  exportCommand->add_option("--png", pngFile, "the picture to write, a new file named *.png")
-      ->required()
-      ->check(CLI::Validator(PictureNameProblem, ""));
-  exportCommand->add_option("FILE", exportFiles, "font files (default: ZarnBig.fnt ZarnSmal.fnt)");
-  exportCommand->add_flag("--force", replacePicture,
-                          "replace an existing picture (never one of the font files)");
-  exportCommand->add_option("--scale", scale, "picture pixels an icon pixel (default: 3)")
-      ->transform(CLI::Validator(DecimalProblem, ""))
-      ->check(CLI::Range(1, kMostScale));
-  exportCommand
-      ->add_option("--aspect", aspect,
-                   "square pixels, or the tall pixels of the 640 x 200 screen on a 4:3 display")
-      ->check(CLI::IsMember({"square", "screen"}));
-
-  PrepareArguments prepareArguments;
-  CLI::App* prepare = AddPrepareCommand(app, prepareArguments);
-
-  std::string helpTopic;
-  CLI::App* help = app.add_subcommand("help", "This help, or the help of COMMAND");
-  help->add_option("COMMAND", helpTopic, "the command to explain");
-
-  // --version after a command as well as before one.
-  app.set_version_flag("--version", kVersion);
-  for (CLI::App* sub : app.get_subcommands({})) {
-    sub->set_version_flag("--version", kVersion);
+  const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+  if (arguments.empty() || arguments.front() == "--help" || arguments.front() == "-h") {
+    return SayProgramHelp();
   }
-  if (argc > 1 && argv[1][0] != '-' && CommandNamed(app, argv[1]) == nullptr) {
-    return UnknownCommand(argv[1]);
+  if (arguments.front() == "--version") {
+    return SayVersion();
   }
-  // After the commands, which would inherit it.
-  app.footer(std::string("check: ") + kCheckStatuses);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    // The help of the command that asked for it.
-    const std::vector<CLI::App*> asked = app.get_subcommands();
-    return SayHelp(app, asked.empty() ? nullptr : asked.back());
-  } catch (const CLI::CallForVersion&) {
-    return Say(std::string(kVersion) + "\n") ? kExitOk : kExitProblem;
-  } catch (const CLI::ParseError& error) {
-    return BadUsage(error);
+  if (arguments.front().starts_with("-")) {
+    return BadUsage("The following argument was not expected: " + arguments.front());
   }
-
-  // A bare zarnfont, and zarnfont help [COMMAND].
-  if (app.get_subcommands().empty() || (help->parsed() && helpTopic.empty())) {
-    return SayHelp(app, nullptr);
+  const Command* command = CommandNamed(arguments.front());
+  if (command == nullptr) {
+    return UnknownCommand(arguments.front());
   }
-  if (help->parsed()) {
-    const CLI::App* topic = CommandNamed(app, helpTopic);
-    return topic == nullptr ? UnknownCommand(helpTopic) : SayHelp(app, topic);
+  ParsedArguments parsed;
+  Asked asked = Asked::Run;
+  const auto problem = ParseArguments(*command, std::span(arguments).subspan(1), parsed, asked);
+  if (asked == Asked::Help) {
+    return Say(CommandHelp(*command)) ? kExitOk : kExitProblem;
   }
-
-  if (info->parsed()) {
-    return RunInfo(infoFiles);
+  if (asked == Asked::Version) {
+    return SayVersion();
   }
-  if (show->parsed()) {
-    return RunShow(showFiles);
+  if (problem) {
+    return BadUsage(*problem);
   }
-  if (check->parsed()) {
-    return RunCheck(checkDirectory);
-  }
-  if (extract->parsed()) {
-    return RunExtract(extractFile, extractInto, force);
-  }
-  if (prepare->parsed()) {
-    return RunPrepareCommand(prepareArguments);
-  }
-  return RunExport(pngFile, exportFiles, scale, aspect == "screen", replacePicture);
+  return command->run(parsed);
 }
 
 }  // namespace

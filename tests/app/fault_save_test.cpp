@@ -5,8 +5,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -348,13 +350,21 @@ TEST(SaveOfAVanishingFile, GoesOnAsIfThereWereNoEarlierFile) {
 
 // The renames fail (strace makes them): at the first, both earlier files stay; at the second,
 // the one window left, the big file is the new one and the small the earlier. Either is
-// reported as the failure table says, and no temporary file is left.
+// reported as the failure table says, no temporary file is left, and the account on standard
+// error says which files are new.
 TEST(SaveOfThePair, ARenameThatFailsLeavesThePairOrOnlyTheBigFileNew) {
   const std::string strace = StraceProgram();
   if (strace.empty()) {
     GTEST_SKIP() << "strace is missing (Debian package strace)";
   }
   const std::vector<testing::IconPicture> slots = {testing::DistinctPicture(6)};
+  const std::string saving =
+      "the run ended with Device I/O error while saving ZarnBig.fnt and ZarnSmal.fnt; ";
+  const std::string accounts[] = {
+      saving + "no font file was written, the earlier ones are unchanged\n",
+      saving +
+          "ZarnBig.fnt was written but ZarnSmal.fnt was not, so the pair no longer matches: "
+          "running bmpzarn again mends it\n"};
   for (const int failing : {1, 2}) {
     SCOPED_TRACE(failing);
     testing::TempDir dir;
@@ -366,6 +376,7 @@ TEST(SaveOfThePair, ARenameThatFailsLeavesThePairOrOnlyTheBigFileNew) {
     BmpzarnChild child(dir.path(), setup);
     EXPECT_EQ(child.Finish(), 57) << child.output() << child.errors();
     EXPECT_TRUE(testing::HasReportLine(child.output(), "Device I/O error")) << child.output();
+    EXPECT_NE(child.errors().find(accounts[failing - 1]), std::string::npos) << child.errors();
     if (failing == 1) {
       EXPECT_EQ(testing::ReadFile(dir / "ZarnBig.fnt"), kEarlierBig);
     } else {
@@ -374,6 +385,80 @@ TEST(SaveOfThePair, ARenameThatFailsLeavesThePairOrOnlyTheBigFileNew) {
                 "");
     }
     EXPECT_EQ(testing::ReadFile(dir / "ZarnSmal.fnt"), kEarlierSmall);
+    EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
+  }
+}
+
+// Sets or clears an inode flag (chattr), as only root may; false where the filesystem has none.
+bool SetInodeFlag(const fs::path& file, int flag, bool on) {
+  const int descriptor = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) {
+    return false;
+  }
+  int flags = 0;
+  bool done = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = on ? flags | flag : flags & ~flag;
+    done = ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  close(descriptor);
+  return done;
+}
+
+// No rename takes the place of an append-only file, nor of any file in an append-only
+// directory, root's run included: the run ends before either font file is replaced, and check
+// says so first.
+TEST(SaveOfThePair, AnAppendOnlyTargetEndsTheRunBeforeEitherFileIsReplaced) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "needs root to mark a file append-only";
+  }
+  for (const bool directoryItself : {false, true}) {
+    SCOPED_TRACE(directoryItself ? "append-only directory" : "append-only ZarnSmal.fnt");
+    testing::TempDir dir;
+    testing::WriteFile(dir / "A.BMP", testing::BuildIconBmp(testing::DistinctPicture(6)));
+    testing::WriteFile(dir / "ZarnBig.fnt", kEarlierBig);
+    testing::WriteFile(dir / "ZarnSmal.fnt", kEarlierSmall);
+    const fs::path marked = directoryItself ? dir.path() : dir / "ZarnSmal.fnt";
+    if (!SetInodeFlag(marked, FS_APPEND_FL, true)) {
+      GTEST_SKIP() << "the filesystem of " << dir.path() << " has no append-only flag";
+    }
+    ProcessOptions check;
+    check.program = ZARNFONT_PATH;
+    check.arguments = {"check"};
+    const testing::ProcessResult predicted = testing::RunBmpzarn(dir.path(), check);
+    BmpzarnChild child(dir.path(), ProcessOptions{});
+    const int status = child.Finish();
+    const std::vector<std::string> left = TemporaryFilesIn(dir.path());
+    ASSERT_TRUE(SetInodeFlag(marked, FS_APPEND_FL, false));
+    EXPECT_EQ(predicted.exitStatus, 75) << predicted.standardOutput;
+    EXPECT_EQ(status, 75) << child.output();
+    EXPECT_EQ(testing::ReadFile(dir / "ZarnBig.fnt"), kEarlierBig);
+    EXPECT_EQ(testing::ReadFile(dir / "ZarnSmal.fnt"), kEarlierSmall);
+    EXPECT_EQ(left, std::vector<std::string>{});
+  }
+}
+
+// The unnamed file is linked through its own descriptor; where that is refused (an older
+// kernel, an unprivileged user) through /proc, and where neither works the save starts over
+// with named temporary files. Each way ends with both new files and no temporary file.
+TEST(SaveOfThePair, NamesTheUnnamedFilesWhicheverWayTheKernelAllows) {
+  const std::string strace = StraceProgram();
+  if (strace.empty()) {
+    GTEST_SKIP() << "strace is missing (Debian package strace)";
+  }
+  const std::vector<testing::IconPicture> slots = {testing::DistinctPicture(7)};
+  // Every other link refused (each file's first way), or every link.
+  for (const char* refused : {"error=ENOENT:when=1+2", "error=ENOENT"}) {
+    SCOPED_TRACE(refused);
+    testing::TempDir dir;
+    testing::WriteFile(dir / "A.BMP", testing::BuildIconBmp(slots.front()));
+    testing::WriteFile(dir / "ZarnBig.fnt", kEarlierBig);
+    BmpzarnChild child(dir.path(), UnderStrace(strace, "linkat", refused));
+    EXPECT_EQ(child.Finish(), 0) << child.output() << child.errors();
+    EXPECT_EQ(testing::FontDifference(testing::ReadFile(dir / "ZarnBig.fnt"),
+                                      testing::ExpectedBigFont(slots), 580),
+              "");
+    EXPECT_EQ(testing::ReadFile(dir / "ZarnSmal.fnt"), testing::ExpectedSmallFont(slots));
     EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
   }
 }

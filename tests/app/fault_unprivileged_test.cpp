@@ -52,7 +52,8 @@ enum class Setting {
   UnlistableDirectory,
   UnwritableDirectory,
   ReadOnlyFontFile,
-  ForeignFontFile
+  ForeignFontFile,
+  ForeignSmallFontFileInStickyDirectory
 };
 
 struct UnprivilegedCase {
@@ -72,6 +73,9 @@ TEST(UnprivilegedUser, RefusedAccessEndsTheRunAndReplacesNothing) {
       {"earlier ZarnBig.fnt without write permission", Setting::ReadOnlyFontFile},
       {"earlier ZarnBig.fnt of another user, in a directory the user may write",
        Setting::ForeignFontFile},
+      {"ZarnSmal.fnt of another user, writable by all, in a sticky directory: its rename would "
+       "fail after the user's own ZarnBig.fnt was replaced",
+       Setting::ForeignSmallFontFileInStickyDirectory},
   };
   for (const UnprivilegedCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -89,16 +93,18 @@ TEST(UnprivilegedUser, RefusedAccessEndsTheRunAndReplacesNothing) {
     fs::create_directory(dir);
     const fs::path icon = dir / "A.BMP";
     testing::WriteFile(icon, testing::BuildIconBmp(testing::DistinctPicture(5)));
-    const bool earlierFiles =
-        c.setting == Setting::ReadOnlyFontFile || c.setting == Setting::ForeignFontFile;
+    const bool earlierFiles = c.setting == Setting::ReadOnlyFontFile ||
+                              c.setting == Setting::ForeignFontFile ||
+                              c.setting == Setting::ForeignSmallFontFileInStickyDirectory;
     if (earlierFiles) {
       testing::WriteFile(dir / "ZarnBig.fnt", kEarlierBig);
       testing::WriteFile(dir / "ZarnSmal.fnt", kEarlierSmall);
       ASSERT_EQ(chown((dir / "ZarnSmal.fnt").c_str(), nobody->uid, nobody->gid), 0);
     }
-    const mode_t dirMode = c.setting == Setting::UnwritableDirectory   ? 0755
-                           : c.setting == Setting::UnlistableDirectory ? 0733
-                                                                       : 0777;
+    const mode_t dirMode = c.setting == Setting::UnwritableDirectory                     ? 0755
+                           : c.setting == Setting::UnlistableDirectory                   ? 0733
+                           : c.setting == Setting::ForeignSmallFontFileInStickyDirectory ? 01777
+                                                                                         : 0777;
     ASSERT_EQ(chmod(dir.c_str(), dirMode), 0);
     switch (c.setting) {
       case Setting::UnreadableIcon:
@@ -113,6 +119,11 @@ TEST(UnprivilegedUser, RefusedAccessEndsTheRunAndReplacesNothing) {
         break;
       case Setting::ForeignFontFile:
         ASSERT_EQ(chmod((dir / "ZarnBig.fnt").c_str(), 0644), 0);  // root's
+        break;
+      case Setting::ForeignSmallFontFileInStickyDirectory:
+        ASSERT_EQ(chown((dir / "ZarnBig.fnt").c_str(), nobody->uid, nobody->gid), 0);
+        ASSERT_EQ(chown((dir / "ZarnSmal.fnt").c_str(), 0, 0), 0);
+        ASSERT_EQ(chmod((dir / "ZarnSmal.fnt").c_str(), 0666), 0);
         break;
     }
 

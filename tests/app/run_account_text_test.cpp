@@ -2,6 +2,9 @@
 // as control sequences.
 #include "app/run_account_text.h"
 
+#include <string_view>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace zarn {
@@ -45,27 +48,54 @@ TEST(RunAccountText, TheFatalLineSaysWhatTheRunDidToTheFonts) {
   struct Case {
     std::size_t icons;
     bool saving;
+    std::vector<std::string_view> replaced;
     bool written;
     std::string line;
   };
   const Case cases[] = {
-      {0, false, false,
+      {0,
+       false,
+       {},
+       false,
        "the run ended with Disk full before any icon was read; no font file was written, the "
        "earlier ones are unchanged\n"},
-      {1, false, false,
+      {1,
+       false,
+       {},
+       false,
        "the run ended with Disk full at the 1st icon; no font file was written, the earlier "
        "ones are unchanged\n"},
-      {2, false, false,
+      {2,
+       false,
+       {},
+       false,
        "the run ended with Disk full at the 2nd icon; no font file was written, the earlier "
        "ones are unchanged\n"},
-      {11, false, false,
+      {11,
+       false,
+       {},
+       false,
        "the run ended with Disk full at the 11th icon; no font file was written, the earlier "
        "ones are unchanged\n"},
-      {3, true, false,
+      {3,
+       true,
+       {},
+       false,
        "the run ended with Disk full while saving ZarnBig.fnt and ZarnSmal.fnt; no font file "
        "was written, the earlier ones are unchanged\n"},
-      {3, false, true,
+      {3,
+       false,
+       {"ZarnBig.fnt", "ZarnSmal.fnt"},
+       true,
        "the run ended with Disk full after ZarnBig.fnt and ZarnSmal.fnt were written\n"},
+      // The failure between the two renames.
+      {3,
+       true,
+       {"ZarnBig.fnt"},
+       false,
+       "the run ended with Disk full while saving ZarnBig.fnt and ZarnSmal.fnt; ZarnBig.fnt was "
+       "written but ZarnSmal.fnt was not, so the pair no longer matches: running bmpzarn again "
+       "mends it\n"},
   };
   for (const Case& c : cases) {
     RunAccount account;
@@ -73,6 +103,7 @@ TEST(RunAccountText, TheFatalLineSaysWhatTheRunDidToTheFonts) {
     account.outcome = RunOutcome::Fatal;
     account.errorText = "Disk full";
     account.saving = c.saving;
+    account.fontsReplaced = c.replaced;
     account.fontsWritten = c.written;
     const std::string text = FormatRunAccount(account, "/d");
     EXPECT_EQ(text.substr(text.size() - std::min(text.size(), c.line.size())), c.line);

@@ -72,16 +72,17 @@ std::vector<Fixture> Fixtures() {
        "the dark parts of your picture will be lit and its light parts unlit, the reverse of what "
        "a picture viewer shows: bmpzarn lights every set bit, and this file's palette draws the "
        "set bits dark; to light the light parts instead: zarnfont prepare --lit light --into "
-       "mended negative.bmp\n",
+       "mended negative.bmp, then move mended/negative.bmp over negative.bmp\n",
        1},
       {"lit.bmp", testing::BuildBmp({}, Bytes(576, 0xFE)), "converted",
        "more than half of the icon will be lit (4032 of 4608 pixels): the light parts of your "
        "picture will be lit: the icon will show inverted; mend it with: zarnfont prepare --into "
-       "mended lit.bmp\n",
+       "mended lit.bmp, then move mended/lit.bmp over lit.bmp\n",
        1},
       {"lit dark.bmp", testing::BuildBmp(negative, Bytes(576, 0xFF)), "converted",
        "the dark parts of your picture will be lit: the icon will show inverted; mend it with: "
-       "zarnfont prepare --lit light --into mended 'lit dark.bmp'\n",
+       "zarnfont prepare --lit light --into mended 'lit dark.bmp', then move 'mended/lit dark.bmp' "
+       "over 'lit dark.bmp'\n",
        1},
       {"small.bmp", Icon(Sized(48, 48), 384), "converted",
        "the size is 48 x 48, not 64 x 72: bmpzarn takes rows of 6 bytes where the file's rows "
@@ -97,11 +98,13 @@ std::vector<Fixture> Fixtures() {
       {"padding.bmp", testing::BuildBmp(Sized(63, 72), Bytes(576, 0x01)), "converted",
        "the size is 63 x 72, not 64 x 72: columns 63 to 63 lie outside the picture, yet 72 of "
        "their pixels land lit (bmpzarn copies every bit of the bytes it takes); mend it with: "
-       "zarnfont prepare --into mended padding.bmp\n",
+       "zarnfont prepare --into mended padding.bmp, then move mended/padding.bmp over "
+       "padding.bmp\n",
        1},
       {"topdown.bmp", Icon(Sized(64, static_cast<std::uint32_t>(-72))), "converted",
        "the height is negative (-72: rows stored top-down): no row is taken, the icon lands as "
-       "a blank slot; mend it with: zarnfont prepare --into mended topdown.bmp\n",
+       "a blank slot; mend it with: zarnfont prepare --into mended topdown.bmp, then move "
+       "mended/topdown.bmp over topdown.bmp\n",
        1},
       {"offset.bmp", Icon(offset), "converted",
        "the file header puts the pixel rows at byte 130, but bmpzarn takes them from byte 62", 1},
@@ -109,7 +112,8 @@ std::vector<Fixture> Fixtures() {
       {"short.bmp", Icon({}, 100), "converted", "the file ends inside its pixel rows", 1},
       {"v4.bmp", Icon(v4), "refused: I can only process Window BMP style pictures.",
        "a two-colour BMP, but with a 108-byte (version 4) info header, which bmpzarn refuses: it "
-       "reads only the 40-byte header; mend it with: zarnfont prepare --into mended v4.bmp\n",
+       "reads only the 40-byte header; mend it with: zarnfont prepare --into mended v4.bmp, then "
+       "move mended/v4.bmp over v4.bmp\n",
        1},
       {"v5.bmp", Icon(v5), "refused: I can only process Window BMP style pictures.",
        "a 124-byte (version 5) info header", 1},
@@ -117,19 +121,32 @@ std::vector<Fixture> Fixtures() {
       {"v5-24.bmp", Icon(v5Colours), "refused: I can only process Window BMP style pictures.",
        "a BMP with a 124-byte (version 5) info header and 24 bits a pixel: bmpzarn refuses any "
        "header but the 40-byte one, and with that header it would still refuse more than one bit "
-       "a pixel; mend it with: zarnfont prepare --into mended v5-24.bmp\n",
+       "a pixel; mend it with: zarnfont prepare --into mended v5-24.bmp, then move "
+       "mended/v5-24.bmp over v5-24.bmp\n",
        1},
       {"._good.bmp", appleDouble, "refused: I can only process Window BMP style pictures.",
        "a \"._\" companion file (a Mac's file metadata), not a picture at all", 1},
       {"photo.bmp", png, "refused: I can only process Window BMP style pictures.",
        "not a BMP file but a PNG picture, which bmpzarn refuses; mend it with: zarnfont prepare "
-       "--into mended photo.bmp\n",
+       "--into mended photo.bmp, then move mended/photo.bmp over photo.bmp\n",
        1},
-      {"lower.bmp", Icon(lowerCase), "refused: I can only load BMP files.", "not a picture at all",
+      {"lower.bmp", Icon(lowerCase), "refused: I can only load BMP files.",
+       "not a BMP file: it does not start with \"BM\", and bmpzarn refuses it\n", 1},
+      // A picture all the same, as netpbm writes it, and one that prepare reads.
+      {"netpbm.bmp", Bytes{'P', '4', '\n', '6', '4', ' ', '7', '2', '\n', 0xFF},
+       "refused: I can only process Window BMP style pictures.",
+       "not a BMP file but a netpbm (PNM) picture, which bmpzarn refuses; mend it with: zarnfont "
+       "prepare --into mended netpbm.bmp, then move mended/netpbm.bmp over netpbm.bmp\n",
        1},
       {"colours.bmp", Icon(colours), "refused: I can only process 2 color (B/W) images.",
        "a BMP of 4 bits a pixel: bmpzarn takes only two-colour pictures of one bit a pixel; mend "
-       "it with: zarnfont prepare --into mended colours.bmp\n",
+       "it with: zarnfont prepare --into mended colours.bmp, then move mended/colours.bmp over "
+       "colours.bmp\n",
+       1},
+      // prepare names its output NAME.bmp; a name that starts with "-" is no option to it.
+      {"-CAPS.BMP", Icon(colours), "refused: I can only process 2 color (B/W) images.",
+       "; mend it with: zarnfont prepare --into mended ./-CAPS.BMP, then move mended/-CAPS.bmp "
+       "over ./-CAPS.BMP\n",
        1},
   };
 }
@@ -167,10 +184,13 @@ TEST(ZarnfontCheck, SamplesInSlotOrderWithDosNames) {
   EXPECT_EQ(lines[4],
             " 5  SIXTEE~1.BMP  sixteen-colours.bmp: refused: I can only process 2 color (B/W) "
             "images.");
+  // The advice's paths start in the directory named to check.
+  const std::string at = dir.path().string() + "/";
   EXPECT_EQ(lines[9],
             "warning: sixteen-colours.bmp: a BMP of 4 bits a pixel: bmpzarn takes only two-colour "
-            "pictures of one bit a pixel; mend it with: zarnfont prepare --into mended "
-            "sixteen-colours.bmp");
+            "pictures of one bit a pixel; mend it with: zarnfont prepare --into " +
+                at + "mended " + at + "sixteen-colours.bmp, then move " + at +
+                "mended/sixteen-colours.bmp over " + at + "sixteen-colours.bmp");
   EXPECT_EQ(lines[10],
             "bmpzarn would convert 8 of 9 icons (1 refused) and write ZarnBig.fnt and "
             "ZarnSmal.fnt");
@@ -203,6 +223,9 @@ TEST(ZarnfontCheck, SetsThatLandOtherwiseThanMeantAreNamed) {
       {{{"a.bmp", Numbered(1)}, {"b.bmp", Numbered(2)}, {"c.bmp", Numbered(1)}},
        "warning: a.bmp and c.bmp land the same picture in slots 1 and 3: the font shows it more "
        "than once; keep one of them\n"},
+      {{{"a.bmp", Numbered(1)}, {"b.bmp", Numbered(1)}, {"c.bmp", Numbered(1)}},
+       "warning: a.bmp, b.bmp and c.bmp land the same picture in slots 1, 2 and 3: the font shows "
+       "it more than once; keep one of them\n"},
       // Blank slots are no picture twice over.
       {{{"a.bmp", testing::BuildBmp({}, Bytes(576, 0))},
         {"b.bmp", testing::BuildBmp({}, Bytes(576, 0))}},
@@ -213,6 +236,13 @@ TEST(ZarnfontCheck, SetsThatLandOtherwiseThanMeantAreNamed) {
        "move to other slots (and past twelve the run ends); move the extracted files to a "
        "directory of their own\n"},
       {{{"ICON01.BMP", Numbered(2)}, {"ICON02.BMP", Numbered(3)}}, ""},
+      // Numbered as the sort warning advises, in the user's own letters: not extract's names,
+      // which are upper case and run from 01 to 12 only.
+      {{{"icon01.bmp", Numbered(1)},
+        {"icon02.bmp", Numbered(2)},
+        {"ICON13.BMP", Numbered(3)},
+        {"logo.bmp", Numbered(4)}},
+       ""},
   };
   for (const SetCase& c : cases) {
     const TempDir dir;
@@ -284,7 +314,7 @@ TEST(ZarnfontCheck, MoreThanTwelveEndsAtTheThirteenth) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find("14  I23.BMP       i23.bmp: not reached\n"), std::string::npos);
-  EXPECT_NE(out.find("warning: i23.bmp: not a picture at all"), std::string::npos);
+  EXPECT_NE(out.find("warning: i23.bmp: not a BMP file"), std::string::npos);
   EXPECT_NE(out.find("warning: more than twelve icons (14): i22.bmp ends the run with \"Illegal "
                      "function call\", never reaching i23.bmp; no font file will be written\n"),
             std::string::npos)

@@ -59,11 +59,19 @@ struct LimitedCommand {
   rlim_t stepKib;
 };
 
-// The dynamic loader's complaint, or the C++ runtime's own abort when the library's static
-// objects find no memory before main: the program never started.
+// The dynamic loader's complaint: the program was never loaded. Where the loader's mappings
+// land shifts with the program's size, so this can happen at a limit above one where the program
+// did start.
+bool NeverLoaded(const testing::ProcessResult& run) {
+  return run.exitStatus == testing::kChildCannotExec &&
+         (run.standardError.find("error while loading shared libraries") != std::string::npos ||
+          run.standardError.find("cannot allocate TLS data structures") != std::string::npos);
+}
+
+// The loader's complaint, or the C++ runtime's own abort when the library's static objects find
+// no memory before main: the program never started.
 bool NeverStarted(const testing::ProcessResult& run) {
-  return (run.exitStatus == testing::kChildCannotExec &&
-          run.standardError.find("error while loading shared libraries") != std::string::npos) ||
+  return NeverLoaded(run) ||
          (run.exitStatus == 128 + SIGABRT && run.standardOutput.empty() &&
           run.standardError == "terminate called without an active exception\n");
 }
@@ -86,8 +94,8 @@ TEST(ZarnfontFatalEnd, OutOfMemoryAnywhereIsOneLineAndStatusSeven) {
        5000,
        32000,
        512},
-      {"show", {"show"}, 5000, 9000, 128},
-      {"info", {"info"}, 5000, 7000, 128},
+      {"show", {"show"}, 3500, 9000, 128},
+      {"info", {"info"}, 3500, 7000, 128},
       {"export of 2,500 fonts", manyFonts, 40000, 40000, 1},
   };
   for (const LimitedCommand& command : commands) {
@@ -98,7 +106,7 @@ TEST(ZarnfontFatalEnd, OutOfMemoryAnywhereIsOneLineAndStatusSeven) {
       testing::ProcessOptions limited;
       limited.limits.emplace_back(RLIMIT_AS, kib * 1024);
       const auto run = RunZarnfont(dir.path(), command.arguments, limited);
-      if (normal + outOfMemory == 0 && NeverStarted(run)) {
+      if ((normal + outOfMemory == 0 && NeverStarted(run)) || NeverLoaded(run)) {
         continue;
       }
       const bool picture = fs::exists(dir / "out.png");

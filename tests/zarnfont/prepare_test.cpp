@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include <sys/statvfs.h>
 
@@ -271,6 +272,97 @@ TEST(ZarnfontPrepare, SheetOfTwelveLandsInSlotsOneToTwelve) {
   EXPECT_TRUE(fs::is_empty(uneven.path()));
 }
 
+// The words of check's advice for a refused file: the prepare command and the move after it.
+struct Advice {
+  std::string prepare;
+  std::string movedFrom;
+  std::string movedOver;
+};
+
+Advice AdviceIn(const std::string& checkOutput) {
+  const std::string lead = "mend it with: ";
+  const std::size_t start = checkOutput.find(lead);
+  const std::size_t then = checkOutput.find(", then move ", start);
+  const std::size_t over = checkOutput.find(" over ", then);
+  const std::size_t end = checkOutput.find('\n', over);
+  if (start == std::string::npos || then == std::string::npos || over == std::string::npos) {
+    return {};
+  }
+  return {checkOutput.substr(start + lead.size(), then - start - lead.size()),
+          checkOutput.substr(then + 12, over - then - 12),
+          checkOutput.substr(over + 6, end - over - 6)};
+}
+
+// check's advice, run word for word by the shell where check ran, leaves an icon that check has
+// nothing to say about and bmpzarn converts to the picture.
+TEST(ZarnfontPrepare, CheckAdviceRunAsWrittenGivesAnIconCheckAndBmpzarnTake) {
+  const Drawing drawing = Pattern(kIconWidth, kIconHeight);
+  const std::string pillow =
+      "import sys; from PIL import Image; Image.open(sys.argv[1]).convert('L').save(sys.argv[2])";
+  struct Case {
+    std::string checked;  // the directory named to check, from where the advice runs
+    std::vector<std::string> encoder;
+  };
+  const std::vector<Case> cases = {
+      // 32 bits a pixel and the 124-byte header, refused for both
+      {".", {"/usr/bin/convert", "in.pbm", "-type", "TrueColorAlpha", "a.bmp"}},
+      // 8 bits a pixel; a name the shell needs quoted, that starts with "-", not named .bmp
+      {".", {"/usr/bin/python3", "-c", pillow, "in.pbm", "-grey scale.BMP"}},
+      {"my icons", {"/usr/bin/python3", "-c", pillow, "in.pbm", "grey.bmp"}},
+  };
+  const std::string zarnfontDirectory = fs::path(ZARNFONT_PATH).parent_path().string();
+  for (const Case& c : cases) {
+    const std::string what = c.checked + ": " + c.encoder.back();
+    const TempDir dir;
+    const fs::path icons = dir / c.checked;
+    fs::create_directories(icons);
+    testing::WriteFile(icons / "in.pbm", Pbm(drawing));
+    ASSERT_EQ(RunTool(icons, c.encoder).exitStatus, 0) << what;
+    fs::remove(icons / "in.pbm");
+
+    const auto refused = RunZarnfont(dir.path(), {"check", c.checked});
+    EXPECT_EQ(refused.exitStatus, 1) << what;
+    const Advice advice = AdviceIn(refused.standardOutput);
+    ASSERT_NE(advice.prepare, "") << refused.standardOutput;
+    const auto mended =
+        RunTool(dir.path(), {"/bin/sh", "-c",
+                             "PATH='" + zarnfontDirectory + "':\"$PATH\" && " + advice.prepare +
+                                 " && mv " + advice.movedFrom + " " + advice.movedOver});
+    ASSERT_EQ(mended.exitStatus, 0) << what << ": " << mended.standardError;
+
+    const auto checked = RunZarnfont(dir.path(), {"check", c.checked});
+    EXPECT_EQ(checked.exitStatus, 0) << what << ": " << checked.standardOutput;
+    EXPECT_EQ(checked.standardOutput.find("warning"), std::string::npos) << checked.standardOutput;
+    const auto run = testing::RunBmpzarn(icons);
+    ASSERT_EQ(run.exitStatus, 0) << what << ": " << run.standardError;
+    EXPECT_EQ(testing::FontDifference(testing::ReadFile(icons / "ZarnBig.fnt"),
+                                      testing::ExpectedBigFont({Expected(drawing, "scale", true)}),
+                                      kIconHeight * 8),
+              "")
+        << what;
+  }
+}
+
+// --into makes a missing directory, as extract does, once there is an icon to write.
+TEST(ZarnfontPrepare, IntoAMissingDirectoryMakesItWhenItsParentIsThere) {
+  const TempDir dir;
+  testing::WriteFile(dir / "in.pbm", Pbm(Pattern(kIconWidth, kIconHeight)));
+  testing::WriteFile(dir / "text.png", std::string("no picture"));
+
+  const auto nothing = RunZarnfont(dir.path(), {"prepare", "--into", "unused", "text.png"});
+  EXPECT_EQ(nothing.exitStatus, 1);
+  EXPECT_FALSE(fs::exists(dir / "unused"));
+
+  const auto deeper = RunZarnfont(dir.path(), {"prepare", "--into", "missing/deeper", "in.pbm"});
+  EXPECT_EQ(deeper.exitStatus, 1);
+  EXPECT_EQ(deeper.standardError, "zarnfont: missing/deeper: Path not found\n");
+  EXPECT_FALSE(fs::exists(dir / "missing"));
+
+  const auto made = RunZarnfont(dir.path(), {"prepare", "--into", "mended", "in.pbm"});
+  EXPECT_EQ(made.exitStatus, 0) << made.standardError;
+  EXPECT_EQ(testing::EntriesOf(dir / "mended"), std::set<std::string>{"in.bmp"});
+}
+
 TEST(ZarnfontPrepare, AnIconMostlyLitWarnsThatItShowsInvertedAndNamesLit) {
   const TempDir dir;
   // White ink on black, as some encoders and drawings give it.
@@ -358,6 +450,8 @@ TEST(ZarnfontPrepare, IsInTheHelpAndItsMistakesGiveOneLineAndStatusTwo) {
       {"prepare", "--sheet", "0x3", "a.pbm"},
       {"prepare", "--sheet", "10x10", "a.pbm"},  // more than 99 cells
       {"prepare", "--threshold", "101", "a.pbm"},
+      {"prepare", "--threshold", "0x3", "a.pbm"},   // percent in decimal: no hexadecimal
+      {"prepare", "--threshold", "0144", "a.pbm"},  // 144, never octal 100
       {"prepare", "--lit", "bright", "a.pbm"},
       {"prepare", "--fit", "stretch", "a.pbm"},
   };

@@ -49,6 +49,11 @@ TEST(ZarnfontShow, PipedEveryRowInFullAndStable) {
     EXPECT_EQ(lines[static_cast<std::size_t>(74 + y)], expectedB) << "row " << y;
   }
   EXPECT_EQ(RunZarnfont(dir.path(), {"show", "ZarnBig.fnt"}).standardOutput, result.standardOutput);
+  // The same font in another directory, under the same name, as the documented diff compares.
+  const TempDir other;
+  testing::WriteFile(other / "ZarnBig.fnt", testing::ReadFile(dir / "ZarnBig.fnt"));
+  EXPECT_EQ(RunZarnfont(other.path(), {"show", "ZarnBig.fnt"}).standardOutput,
+            result.standardOutput);
 }
 
 // The braille dot for pixel (x, y) of a cell, as its bit above U+2800.

@@ -22,7 +22,9 @@ struct FileToSave {
 // Saves the files as one: every target is looked at first and every temporary file written and
 // flushed before the first rename, and the renames go in the order given. A failure before the
 // first rename leaves every earlier file as it was; only a failure between two renames leaves
-// some files new and the rest as they were.
+// some files new and the rest as they were. replaced, when given, gets the name of each file as
+// its rename succeeds, so that a caller can tell the user which files a failed save left new; a
+// file that held the new bytes already is not renamed and not named.
 //
 // Each part goes out in one write request straight from the caller's memory, to a temporary file
 // in the directory of its name. Every path is taken relative to a descriptor of that directory,
@@ -43,9 +45,10 @@ struct FileToSave {
 // bits and the extended attributes (the POSIX ACL among them) of the file it replaces; a new
 // name gets 0666 less the umask. A target that already holds exactly the new bytes, and
 // would keep its owner and mode, is only flushed: its inode and modification time stay.
-// Refused with the error LookAtTarget gives (replace_target.h), before anything is written.
+// Refused with the error LookAtTarget gives (posix/replace_target.h), before anything is written.
 void ReplaceFilesAtomically(std::span<const FileToSave> files,
                             const std::vector<std::string_view>* listedNames = nullptr,
+                            std::vector<std::string_view>* replaced = nullptr,
                             const CallSite& site = CallSite::current());
 
 void ReplaceFileAtomically(std::string_view name,

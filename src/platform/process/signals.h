@@ -10,6 +10,9 @@
 // - At a terminal: SIGTSTP hands the terminal back before the stop, SIGCONT takes it again, and
 //   both SIGCONT and SIGWINCH ask for the canvas to be drawn anew. Without a terminal these
 //   handlers find nothing to do.
+//
+// Windows has console control events in their place, ending the process with the status the
+// matching signal gives (win32/signals.cpp).
 #pragma once
 
 namespace zarn::platform {

@@ -10,9 +10,9 @@
 
 namespace zarn::platform {
 
-// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed. Otherwise the next file the
-// program opens would take that number, and an icon opened as descriptor 1 would receive the
-// text meant for standard output.
+// Opens /dev/null (NUL on Windows) on each of descriptors 0, 1 and 2 that is closed. Otherwise the
+// next file the program opens would take that number, and an icon opened as descriptor 1 would
+// receive the text meant for standard output.
 void OpenMissingStandardStreams();
 
 enum class WriteOutcome : std::uint8_t {

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "platform/terminal/terminal_cell_symbols.h"
+#include "render/cell_symbols.h"
 
 namespace zarn::platform {
 

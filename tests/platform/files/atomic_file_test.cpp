@@ -17,9 +17,10 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "platform/files/pending_file.h"
+#include "platform/files/posix/pending_record.h"
 #include "support/child_process.h"
 #include "support/raised_by.h"
 #include "support/temp_dir.h"
@@ -95,6 +96,43 @@ TEST(AtomicReplace, NewFileGetsTheUmaskAppliedToReadWriteForAll) {
   Replace("ZarnBig.fnt", {Bytes(3, 2)});
   umask(previous);
   EXPECT_EQ(PermissionBitsOf(dir / "ZarnBig.fnt"), 0640u);
+}
+
+// The caller learns each file that took new content by its rename, in the save's order; one
+// that held the new bytes already is left alone and not named.
+TEST(AtomicReplace, NamesEachFileItReplacedInOrder) {
+  const Bytes big(5, 1);
+  const Bytes small(3, 2);
+  struct Case {
+    std::optional<Bytes> earlierBig;
+    std::optional<Bytes> earlierSmall;
+    std::vector<std::string_view> replaced;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, {"ZarnBig.fnt", "ZarnSmal.fnt"}},
+      {Bytes(5, 9), Bytes(3, 9), {"ZarnBig.fnt", "ZarnSmal.fnt"}},
+      {big, Bytes(3, 9), {"ZarnSmal.fnt"}},
+      {Bytes(5, 9), small, {"ZarnBig.fnt"}},
+      {big, small, {}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    ScopedWorkingDirectory cwd(dir.path());
+    if (c.earlierBig) {
+      WriteFile(dir / "ZarnBig.fnt", *c.earlierBig);
+    }
+    if (c.earlierSmall) {
+      WriteFile(dir / "ZarnSmal.fnt", *c.earlierSmall);
+    }
+    const std::span<const std::uint8_t> bigParts[] = {big};
+    const std::span<const std::uint8_t> smallParts[] = {small};
+    const FileToSave files[] = {{"ZarnBig.fnt", bigParts}, {"ZarnSmal.fnt", smallParts}};
+    std::vector<std::string_view> replaced;
+    ReplaceFilesAtomically(files, nullptr, &replaced);
+    EXPECT_EQ(replaced, c.replaced);
+    EXPECT_EQ(ReadFile(dir / "ZarnBig.fnt"), big);
+    EXPECT_EQ(ReadFile(dir / "ZarnSmal.fnt"), small);
+  }
 }
 
 // Names that must not be replaced: the error, and nothing in the directory changes.

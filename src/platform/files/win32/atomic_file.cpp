@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files/host_errors.h"
@@ -133,9 +136,9 @@ class PendingTemporary {
       CloseHandle(handle_);
     }
     if (linked_) {
-      DeleteFileW(path_.c_str());
       const PendingFileLock lock;
-      ClearPendingFile();
+      DeleteFileW(path_.c_str());
+      ForgetPendingFile(record_);
     }
   }
 
@@ -151,7 +154,7 @@ class PendingTemporary {
         handle_ = handle;
         path_ = std::move(path);
         linked_ = true;
-        RegisterPendingPath(Utf8FromWide(path_));
+        record_ = RegisterPendingPath(path_);  // a batch never holds more than the records
         return;
       }
       const DWORD hostError = GetLastError();
@@ -186,7 +189,7 @@ class PendingTemporary {
   // One step: whoever opens the name sees the earlier file or the new one. The file stays open
   // through the rename, so no sweep finds it unheld under its temporary name.
   // Without replaceExisting the move fails where the name is taken.
-  void RenameOverAndClose(const std::wstring& target, bool replaceExisting, const CallSite& site) {
+  void RenameOver(const std::wstring& target, bool replaceExisting, const CallSite& site) {
     const DWORD flags =
         MOVEFILE_WRITE_THROUGH | (replaceExisting ? MOVEFILE_REPLACE_EXISTING : DWORD{0});
     // The lock is taken for each try, so that a control event need not wait out the pauses.
@@ -196,11 +199,15 @@ class PendingTemporary {
             return false;
           }
           linked_ = false;
-          ClearPendingFile();
+          ForgetPendingFile(record_);
           return true;
         })) {
       RaiseHostFailure(HostOperation::Create, GetLastError(), site);
     }
+  }
+
+  // After the rename: the file is the target's now, and a failed close is still reported.
+  void Close(const CallSite& site) {
     const HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
     if (!CloseHandle(handle)) {
@@ -212,6 +219,7 @@ class PendingTemporary {
   HANDLE handle_ = INVALID_HANDLE_VALUE;
   std::wstring path_;
   bool linked_ = false;
+  int record_ = -1;
 };
 
 // Every target is looked at before anything is written, so that a refused second file leaves
@@ -227,21 +235,44 @@ void CheckTargets(std::span<const ReplacementPaths> paths, bool keepExisting,
   }
 }
 
-void SaveAll(std::span<const FileToSave> files, bool keepExisting, const CallSite& site) {
+// One batch: every temporary file written and flushed before the first rename, so that a
+// failure before it leaves every earlier file; then the renames in the order given.
+void SaveBatch(std::span<const FileToSave> files, bool keepExisting,
+               std::vector<std::string_view>* replaced, const CallSite& site) {
   std::vector<ReplacementPaths> paths;
   for (const FileToSave& file : files) {
     paths.push_back(PathsFor(file.name, site));
   }
   CheckTargets(paths, keepExisting, site);
+  std::vector<std::unique_ptr<PendingTemporary>> temporaries;
   for (std::size_t i = 0; i < files.size(); ++i) {
     RemoveEndedRunsTemporariesIn(paths[i].directory, paths[i].baseName, TotalBytes(files[i].parts));
-    PendingTemporary temporary;
-    temporary.Create(paths[i], site);
+    auto temporary = std::make_unique<PendingTemporary>();
+    temporary->Create(paths[i], site);
     for (const std::span<const std::uint8_t> part : files[i].parts) {
-      temporary.Write(part, site);
+      temporary->Write(part, site);
     }
-    temporary.Flush(site);
-    temporary.RenameOverAndClose(paths[i].target, !keepExisting, site);
+    temporaries.push_back(std::move(temporary));
+  }
+  for (const auto& temporary : temporaries) {
+    temporary->Flush(site);
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    temporaries[i]->RenameOver(paths[i].target, !keepExisting, site);
+    // Named once the move is done, before the close that may still fail.
+    if (replaced != nullptr) {
+      replaced->push_back(files[i].name);
+    }
+    temporaries[i]->Close(site);
+  }
+}
+
+void SaveAll(std::span<const FileToSave> files, bool keepExisting,
+             std::vector<std::string_view>* replaced, const CallSite& site) {
+  // Within what the control handler can record at once.
+  for (std::size_t from = 0; from < files.size(); from += kPendingFiles) {
+    SaveBatch(files.subspan(from, std::min(kPendingFiles, files.size() - from)), keepExisting,
+              replaced, site);
   }
 }
 
@@ -257,26 +288,26 @@ std::optional<ErrorNumber> ReplaceRefusal(std::string_view name) {
 
 void ReplaceFilesAtomically(std::span<const FileToSave> files,
                             const std::vector<std::string_view>* /*listedNames*/,
-                            const CallSite& site) {
-  SaveAll(files, false, site);
+                            std::vector<std::string_view>* replaced, const CallSite& site) {
+  SaveAll(files, false, replaced, site);
 }
 
 void ReplaceFileAtomically(std::string_view name,
                            std::span<const std::span<const std::uint8_t>> parts,
                            const CallSite& site) {
   const FileToSave file{name, parts};
-  SaveAll({&file, 1}, false, site);
+  SaveAll({&file, 1}, false, nullptr, site);
 }
 
 void WriteNewFilesAtomically(std::span<const FileToSave> files, const CallSite& site) {
-  SaveAll(files, true, site);
+  SaveAll(files, true, nullptr, site);
 }
 
 void WriteNewFileAtomically(std::string_view name,
                             std::span<const std::span<const std::uint8_t>> parts,
                             const CallSite& site) {
   const FileToSave file{name, parts};
-  SaveAll({&file, 1}, true, site);
+  SaveAll({&file, 1}, true, nullptr, site);
 }
 
 }  // namespace zarn::platform

@@ -2,21 +2,23 @@
 
 #include <windows.h>
 
-#include <cstring>
+#include <cwchar>
 
 #include "platform/files/win32/pending_lock.h"
 
 namespace zarn::platform {
 namespace {
 
-// The longest path the Unicode API takes, in UTF-16 units and in UTF-8 bytes.
-constexpr int kLongestWidePath = 32768;
-constexpr std::size_t kLongestUtf8Path = 3 * kLongestWidePath;
+// The longest path the Unicode API takes, in UTF-16 units, with its terminating zero.
+constexpr std::size_t kLongestWidePath = 32768;
+
+struct PendingRecord {
+  wchar_t path[kLongestWidePath];
+  bool registered = false;
+};
 
 SRWLOCK pendingLock = SRWLOCK_INIT;
-char pendingPath[kLongestUtf8Path];
-std::size_t pendingLength = 0;  // 0: nothing registered
-wchar_t widePendingPath[kLongestWidePath];
+PendingRecord pending[kPendingFiles];
 
 }  // namespace
 
@@ -29,33 +31,47 @@ PendingFileLock::~PendingFileLock() {
 }
 
 // Called with the lock held (see pending_lock.h).
-bool RegisterPendingPath(std::string_view absolutePath) noexcept {
-  if (absolutePath.empty() || absolutePath.size() >= sizeof pendingPath) {
-    return false;
+int RegisterPendingPath(std::wstring_view absolutePath) noexcept {
+  if (absolutePath.empty() || absolutePath.size() >= kLongestWidePath) {
+    return -1;
   }
-  std::memcpy(pendingPath, absolutePath.data(), absolutePath.size());
-  pendingLength = absolutePath.size();
-  return true;
+  for (std::size_t i = 0; i < kPendingFiles; ++i) {
+    PendingRecord& record = pending[i];
+    if (record.registered) {
+      continue;
+    }
+    std::wmemcpy(record.path, absolutePath.data(), absolutePath.size());
+    record.path[absolutePath.size()] = L'\0';
+    record.registered = true;
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// Called with the lock held.
+void ForgetPendingFile(int record) noexcept {
+  if (record >= 0 && static_cast<std::size_t>(record) < kPendingFiles) {
+    pending[record].registered = false;
+  }
 }
 
 void ClearPendingFile() noexcept {
-  pendingLength = 0;
+  const PendingFileLock lock;
+  for (PendingRecord& record : pending) {
+    record.registered = false;
+  }
 }
 
 // Runs on the control handler's thread. The lock is never given back: the process is ending.
 void RemovePendingFileFromSignalHandler() noexcept {
   AcquireSRWLockExclusive(&pendingLock);
-  if (pendingLength == 0) {
-    return;
+  for (PendingRecord& record : pending) {
+    if (record.registered) {
+      // The save opened the file with FILE_SHARE_DELETE: it goes once the process has ended.
+      DeleteFileW(record.path);
+      record.registered = false;
+    }
   }
-  const int length = MultiByteToWideChar(CP_UTF8, 0, pendingPath, static_cast<int>(pendingLength),
-                                         widePendingPath, kLongestWidePath - 1);
-  if (length > 0) {
-    widePendingPath[length] = L'\0';
-    // The save opened the file with FILE_SHARE_DELETE: it goes once the process has ended.
-    DeleteFileW(widePendingPath);
-  }
-  pendingLength = 0;
 }
 
 }  // namespace zarn::platform

@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "platform/streams/standard_streams.h"
 #include "platform/terminal/terminal_facts.h"
@@ -14,16 +17,11 @@ namespace zarn::platform {
 namespace {
 
 using std::chrono::milliseconds;
-using std::chrono::steady_clock;
 
 constexpr int kInput = 0;
-constexpr int kOutput = 1;
 
 constexpr milliseconds kIdleTime{100};
 constexpr milliseconds kDiscardPause{200};
-constexpr milliseconds kProgressInterval{33};
-
-constexpr std::string_view kClearScreen = "\x1b[2J\x1b[H";
 
 std::string CursorMove(int row, int column) {
   char move[16];
@@ -31,48 +29,53 @@ std::string CursorMove(int row, int column) {
   return move;
 }
 
-struct WindowSize {
-  int columns = kTextColumns;
-  int rows = kTextRows;
-};
-
-WindowSize CurrentWindowSize() {
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) {
-    return WindowSize{};
+// The console's modes switched for the program; an output console without virtual-terminal
+// sequences is then taken as a stream, for the plain lines.
+ConsoleSides OpenedSides(ConsoleSides sides) {
+  if (!OpenConsoleState(sides.inputIsConsole, sides.outputIsConsole)) {
+    sides.outputIsConsole = false;
   }
-  return WindowSize{info.srWindow.Right - info.srWindow.Left + 1,
-                    info.srWindow.Bottom - info.srWindow.Top + 1};
+  return sides;
 }
 
 }  // namespace
 
-WindowsConsole::WindowsConsole(ConsoleSides sides) : sides_(sides), symbols_(SymbolsForLocale()) {
-  const bool virtualTerminal = OpenConsoleState(sides.inputIsConsole, sides.outputIsConsole);
-  if (!virtualTerminal) {
-    sides_.outputIsConsole = false;  // no sequences: the plain lines of a stream
-  }
-  cursorMoves_ = CursorMoves{CursorMove, {}, {}};
-}
+WindowsConsole::WindowsConsole(ConsoleSides sides)
+    : CanvasConsole(OpenedSides(sides), SymbolsForLocale(),
+                    ScreenCodes{"\x1b[2J\x1b[H", CursorMoves{CursorMove, {}, {}}}) {}
 
 WindowsConsole::~WindowsConsole() {
   RestoreConsole();
 }
 
-void WindowsConsole::WriteOutput(std::string_view bytes) {
-  WriteAllOrGiveUp(kOutput, bytes);
+WindowSize WindowsConsole::CurrentWindowSize() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) {
+    return WindowSize{kTextColumns, kTextRows};
+  }
+  return WindowSize{info.srWindow.Right - info.srWindow.Left + 1,
+                    info.srWindow.Bottom - info.srWindow.Top + 1};
+}
+
+void WindowsConsole::EnterCanvasScreen() {
+  EnterConsoleCanvas();
+}
+
+void WindowsConsole::LeaveCanvasScreen() {
+  RestoreConsole();
+}
+
+bool WindowsConsole::TakeRedrawRequest() {
+  return std::exchange(redrawAsked_, false);
 }
 
 KeyText WindowsConsole::ReadKey() {
-  return sides_.inputIsConsole ? ReadConsoleKey() : ReadByteAsKey(kInput);
+  return InputIsConsole() ? ReadConsoleKey() : ReadByteAsKey(kInput);
 }
 
 // Never waits: only the events already queued are looked at.
 KeyText WindowsConsole::ReadConsoleKey() {
-  if (redrawAsked_ && inGraphics_ && lastCanvas_) {
-    shown_ = CellFrame{};
-    Draw(*lastCanvas_);
-  }
+  RedrawIfAsked();
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   for (;;) {
     DWORD waiting = 0;
@@ -101,65 +104,18 @@ KeyText WindowsConsole::ReadConsoleKey() {
 }
 
 void WindowsConsole::IdleUntilInput() {
-  if (!sides_.inputIsConsole) {
+  if (!InputIsConsole()) {
     return;  // a stream read blocks by itself
   }
   WaitForSingleObject(GetStdHandle(STD_INPUT_HANDLE), static_cast<DWORD>(kIdleTime.count()));
 }
 
 void WindowsConsole::PauseAndDiscardKeys() {
-  if (!sides_.inputIsConsole) {
+  if (!InputIsConsole()) {
     return;
   }
   Sleep(static_cast<DWORD>(kDiscardPause.count()));
   FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));
-}
-
-void WindowsConsole::EnterGraphics() {
-  if (!sides_.outputIsConsole || inGraphics_) {
-    return;
-  }
-  EnterConsoleCanvas();
-  inGraphics_ = true;
-  shown_ = CellFrame{};
-}
-
-void WindowsConsole::LeaveGraphics() {
-  RestoreConsole();
-  inGraphics_ = false;
-}
-
-void WindowsConsole::Show(const ScreenCanvas& canvas, ShowMoment moment) {
-  if (!sides_.outputIsConsole) {
-    return;
-  }
-  if (!inGraphics_) {
-    if (!lastCanvas_ || lastCanvas_->image != canvas.image) {
-      WriteAllOrGiveUp(kOutput, PlainLines(canvas, symbols_));
-      lastCanvas_ = std::make_unique<ScreenCanvas>(canvas);
-    }
-    return;
-  }
-  if (moment == ShowMoment::AfterIcon && steady_clock::now() - lastDraw_ < kProgressInterval) {
-    return;
-  }
-  Draw(canvas);
-}
-
-void WindowsConsole::Draw(const ScreenCanvas& canvas) {
-  redrawAsked_ = false;
-  const WindowSize window = CurrentWindowSize();
-  const std::string bytes =
-      RedrawBytes(shown_, RenderCells(canvas, window.columns, window.rows, symbols_), kClearScreen,
-                  cursorMoves_);
-  if (!bytes.empty()) {
-    WriteAllOrGiveUp(kOutput, bytes);
-  }
-  if (!lastCanvas_) {
-    lastCanvas_ = std::make_unique<ScreenCanvas>();
-  }
-  *lastCanvas_ = canvas;
-  lastDraw_ = steady_clock::now();
 }
 
 }  // namespace zarn::platform

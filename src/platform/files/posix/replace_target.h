@@ -26,9 +26,11 @@ struct TargetLook {
 
 // For a replace (keepExisting false): refuses a name that is a symbolic link, a directory or
 // any other non-regular file, an existing file without any write permission bit (for root as
-// well) or without write access for this user, and a directory this user may not make a file
-// in. For a new file (keepExisting true): refuses a name that holds anything, even a dangling
-// link, and the same directory. directory is a descriptor of the directory, name a name in it.
+// well) or without write access for this user, another user's file in a sticky directory that
+// is not this user's (unless root), an append-only or immutable file or an append-only
+// directory (which no rename replaces), and a directory this user may not make a file in. For a new
+// file (keepExisting true): refuses a name that holds anything, even a dangling link, and the same
+// directory. directory is a descriptor of the directory, name a name in it.
 TargetLook LookAtTarget(int directory, const std::string& name, bool keepExisting);
 
 }  // namespace zarn::platform

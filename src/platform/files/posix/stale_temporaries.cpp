@@ -1,4 +1,4 @@
-#include "platform/files/stale_temporaries.h"
+#include "platform/files/posix/stale_sweep.h"
 
 #include <dirent.h>
 #include <fcntl.h>

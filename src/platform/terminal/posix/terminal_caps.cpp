@@ -1,4 +1,5 @@
 #include "platform/terminal/terminal_caps.h"
+#include "platform/terminal/posix/terminal_description.h"
 
 #include <unistd.h>
 

@@ -9,11 +9,11 @@
 
 #include "screen/glyphs.h"
 
-namespace zarn::platform {
+namespace zarn {
 
 enum class CellSymbolSet { Braille, Blocks, Ascii };
 
 // The UTF-8 bytes of the character for rows (top row first, bit 7 leftmost).
 std::string CellSymbol(const Glyph& rows, CellSymbolSet set);
 
-}  // namespace zarn::platform
+}  // namespace zarn

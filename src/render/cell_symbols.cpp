@@ -1,4 +1,4 @@
-#include "platform/terminal/terminal_cell_symbols.h"
+#include "render/cell_symbols.h"
 
 #include <cstdint>
 #include <string_view>
@@ -6,7 +6,7 @@
 #include "text/braille.h"
 #include "text/utf8.h"
 
-namespace zarn::platform {
+namespace zarn {
 
 namespace {
 
@@ -79,4 +79,4 @@ std::string CellSymbol(const Glyph& rows, CellSymbolSet set) {
   return " ";
 }
 
-}  // namespace zarn::platform
+}  // namespace zarn

@@ -1,4 +1,4 @@
-#include "platform/terminal/terminal_state.h"
+#include "platform/terminal/posix/terminal_state.h"
 
 #include <termios.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/terminal/terminal_console.h"
+#include "platform/terminal/posix/terminal_console.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -12,10 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/streams/standard_streams.h"
+#include "platform/terminal/posix/terminal_state.h"
 #include "platform/terminal/terminal_facts.h"
-#include "platform/terminal/terminal_state.h"
 
 namespace zarn::platform {
 
@@ -32,21 +33,6 @@ constexpr milliseconds kEscapeTime{50};
 // The longest a wait between two empty reads sleeps when no key and no signal comes.
 constexpr milliseconds kIdleTime{100};
 constexpr milliseconds kDiscardPause{200};
-// AfterIcon redraws at most about thirty times a second.
-constexpr milliseconds kProgressInterval{33};
-
-struct WindowSize {
-  int columns;
-  int rows;
-};
-
-WindowSize CurrentWindowSize(const TerminalCapabilities& caps) {
-  winsize size{};
-  if (ioctl(kOutput, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    return WindowSize{size.ws_col, size.ws_row};
-  }
-  return WindowSize{caps.columns, caps.rows};
-}
 
 void SleepFor(milliseconds duration) {
   timespec remaining{};
@@ -58,12 +44,15 @@ void SleepFor(milliseconds duration) {
 
 }  // namespace
 
-TerminalConsole::TerminalConsole(TerminalSides sides)
-    : sides_(sides),
-      caps_(LoadTerminalCapabilities(sides.outputIsTerminal ? kOutput : kInput)),
-      symbols_(SymbolsForCanvas()) {
-  OpenTerminalState(TerminalSetup{sides.inputIsTerminal ? kInput : -1,
-                                  sides.outputIsTerminal ? kOutput : -1, caps_.enterCanvas,
+TerminalConsole::TerminalConsole(ConsoleSides sides)
+    : TerminalConsole(sides, LoadTerminalCapabilities(sides.outputIsConsole ? kOutput : kInput)) {}
+
+TerminalConsole::TerminalConsole(ConsoleSides sides, TerminalCapabilities caps)
+    : CanvasConsole(sides, SymbolsForCanvas(),
+                    ScreenCodes{caps.clearScreen, std::move(caps.cursorMoves)}),
+      caps_(std::move(caps)) {
+  OpenTerminalState(TerminalSetup{sides.inputIsConsole ? kInput : -1,
+                                  sides.outputIsConsole ? kOutput : -1, caps_.enterCanvas,
                                   caps_.leaveCanvas});
 }
 
@@ -71,12 +60,20 @@ TerminalConsole::~TerminalConsole() {
   RestoreTerminal();
 }
 
-void TerminalConsole::WriteOutput(std::string_view bytes) {
-  WriteAllOrGiveUp(kOutput, bytes);
+WindowSize TerminalConsole::CurrentWindowSize() {
+  winsize size{};
+  if (ioctl(kOutput, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    return WindowSize{size.ws_col, size.ws_row};
+  }
+  return WindowSize{caps_.columns, caps_.rows};
+}
+
+void TerminalConsole::EnterCanvasScreen() {
+  platform::EnterCanvasScreen();
 }
 
 KeyText TerminalConsole::ReadKey() {
-  return sides_.inputIsTerminal ? ReadTerminalKey() : ReadStreamByte();
+  return InputIsConsole() ? ReadTerminalKey() : ReadStreamByte();
 }
 
 KeyText TerminalConsole::ReadStreamByte() {
@@ -138,7 +135,7 @@ KeyText TerminalConsole::ReadTerminalKey() {
 
 void TerminalConsole::IdleUntilInput() {
   RedrawIfAsked();
-  if (!sides_.inputIsTerminal || !pendingInput_.empty()) {
+  if (!InputIsConsole() || !pendingInput_.empty()) {
     return;  // a stream read blocks by itself
   }
   pollfd request{kInput, POLLIN, 0};
@@ -146,7 +143,7 @@ void TerminalConsole::IdleUntilInput() {
 }
 
 void TerminalConsole::PauseAndDiscardKeys() {
-  if (!sides_.inputIsTerminal) {
+  if (!InputIsConsole()) {
     return;
   }
   SleepFor(kDiscardPause);
@@ -155,79 +152,12 @@ void TerminalConsole::PauseAndDiscardKeys() {
   pendingInput_.clear();
 }
 
-void TerminalConsole::EnterGraphics() {
-  if (!sides_.outputIsTerminal || inGraphics_) {
-    return;
-  }
-  EnterCanvasScreen();
-  inGraphics_ = true;
-  shown_ = CellFrame{};
-}
-
-void TerminalConsole::LeaveGraphics() {
+void TerminalConsole::LeaveCanvasScreen() {
   RestoreTerminal();
-  inGraphics_ = false;
 }
 
-void TerminalConsole::Show(const ScreenCanvas& canvas, ShowMoment moment) {
-  if (!sides_.outputIsTerminal) {
-    return;
-  }
-  if (!inGraphics_) {
-    ShowOnStartupScreen(canvas);
-    return;
-  }
-  switch (moment) {
-    case ShowMoment::AfterIcon:
-      if (steady_clock::now() - lastDraw_ < kProgressInterval) {
-        return;
-      }
-      break;
-    case ShowMoment::BeforeKeyWait:
-    case ShowMoment::BeforeRestore:
-      break;
-  }
-  Draw(canvas);
-}
-
-void TerminalConsole::RedrawIfAsked() {
-  if (!TakeRedrawRequest() || !inGraphics_ || !lastCanvas_) {
-    return;
-  }
-  shown_ = CellFrame{};  // after a resume the screen was cleared; after a resize it may be
-  Draw(*lastCanvas_);
-}
-
-void TerminalConsole::Draw(const ScreenCanvas& canvas) {
-  if (TakeRedrawRequest()) {
-    shown_ = CellFrame{};
-  }
-  const WindowSize window = CurrentWindowSize(caps_);
-  const std::string bytes =
-      RedrawBytes(shown_, RenderCells(canvas, window.columns, window.rows, symbols_),
-                  caps_.clearScreen, caps_.cursorMoves);
-  if (!bytes.empty()) {
-    // One write for the whole frame, as far as the terminal takes it.
-    WriteAllOrGiveUp(kOutput, bytes);
-  }
-  if (!lastCanvas_) {
-    lastCanvas_ = std::make_unique<ScreenCanvas>();
-  }
-  *lastCanvas_ = canvas;
-  lastDraw_ = steady_clock::now();
-}
-
-// Before the canvas screen was ever entered (a failure at the very start) the text goes onto the
-// user's screen as plain lines: the rows down to the last one that holds anything.
-void TerminalConsole::ShowOnStartupScreen(const ScreenCanvas& canvas) {
-  if (lastCanvas_ && lastCanvas_->image == canvas.image) {
-    return;
-  }
-  WriteAllOrGiveUp(kOutput, PlainLines(canvas, symbols_));
-  if (!lastCanvas_) {
-    lastCanvas_ = std::make_unique<ScreenCanvas>();
-  }
-  *lastCanvas_ = canvas;
+bool TerminalConsole::TakeRedrawRequest() {
+  return platform::TakeRedrawRequest();
 }
 
 }  // namespace zarn::platform

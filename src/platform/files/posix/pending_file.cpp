@@ -1,4 +1,4 @@
-#include "platform/files/pending_file.h"
+#include "platform/files/posix/pending_record.h"
 
 #include <fcntl.h>
 #include <limits.h>

@@ -1,4 +1,4 @@
-#include "platform/terminal/terminal_render.h"
+#include "render/cell_frame.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 
 #include "screen/glyphs.h"
 
-namespace zarn::platform {
+namespace zarn {
 
 namespace {
 
@@ -158,4 +158,4 @@ std::string PlainLines(const ScreenCanvas& canvas, CellSymbolSet set) {
   return bytes;
 }
 
-}  // namespace zarn::platform
+}  // namespace zarn

@@ -1,9 +1,10 @@
-#include "platform/files/replace_target.h"
+#include "platform/files/posix/replace_target.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/files/atomic_file.h"
 #include "platform/files/host_errors.h"
@@ -19,6 +20,29 @@ std::optional<ErrorNumber> DirectoryRefusal(int directory) {
     return ErrorForHostFailure(HostOperation::Create, errno);
   }
   return std::nullopt;
+}
+
+// Whether the name (or with an empty name, the directory itself) is append-only or immutable:
+// then no file takes its place, for root as well.
+bool AppendOnlyOrImmutable(int directory, const char* name) {
+  struct statx status {};
+  constexpr std::uint64_t kKept = STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE;
+  const int flags = AT_SYMLINK_NOFOLLOW | (*name == '\0' ? AT_EMPTY_PATH : 0);
+  return statx(directory, name, flags, 0, &status) == 0 &&
+         (status.stx_attributes & status.stx_attributes_mask & kKept) != 0;
+}
+
+// A rename over the file that would fail, after the other file of the pair had already been
+// replaced: in a directory with the sticky bit (/tmp, shared folders) only the file's owner, the
+// directory's owner or root may do it, and nobody over an append-only or immutable file or in
+// an append-only directory.
+bool RenameOverForbidden(int directory, const std::string& name, const struct stat& file) {
+  struct stat status {};
+  const uid_t user = geteuid();
+  const bool sticky = fstat(directory, &status) == 0 && (status.st_mode & S_ISVTX) != 0 &&
+                      user != 0 && file.st_uid != user && status.st_uid != user;
+  return sticky || AppendOnlyOrImmutable(directory, name.c_str()) ||
+         AppendOnlyOrImmutable(directory, "");
 }
 
 }  // namespace
@@ -56,6 +80,10 @@ TargetLook LookAtTarget(int directory, const std::string& name, bool keepExistin
     }
     // Gone since the look above (another run's rename, a removal): saved as a new file.
     look.refusal = DirectoryRefusal(directory);
+    return look;
+  }
+  if (RenameOverForbidden(directory, name, status)) {
+    look.refusal = ErrorForHostFailure(HostOperation::Create, EPERM);  // as the rename fails
     return look;
   }
   look.earlier = status;

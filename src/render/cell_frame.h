@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal/terminal_cell_symbols.h"
+#include "render/cell_symbols.h"
 #include "screen/canvas.h"
 
-namespace zarn::platform {
+namespace zarn {
 
 // The visible part of the text grid, row-major: the top-left rows x columns cells of the 80 x 25
 // grid, each as the UTF-8 bytes of its character. A terminal smaller than the grid sees it cut.
@@ -56,4 +56,4 @@ std::string RedrawBytes(CellFrame& shown, CellFrame next, std::string_view clear
 // put onto the user's own screen before the canvas screen was ever entered.
 std::string PlainLines(const ScreenCanvas& canvas, CellSymbolSet set);
 
-}  // namespace zarn::platform
+}  // namespace zarn

@@ -16,10 +16,10 @@
 #include <string>
 
 #include "platform/files/host_errors.h"
-#include "platform/files/kept_metadata.h"
-#include "platform/files/pending_file.h"
-#include "platform/files/replace_target.h"
-#include "platform/files/stale_temporaries.h"
+#include "platform/files/posix/kept_metadata.h"
+#include "platform/files/posix/pending_record.h"
+#include "platform/files/posix/replace_target.h"
+#include "platform/files/posix/stale_sweep.h"
 #include "platform/files/temporary_name_noise.h"
 
 namespace zarn::platform {
@@ -247,8 +247,10 @@ class PendingTemporary {
   }
 
   // Links the unnamed file under a fresh temporary name, as the rename needs. False when it
-  // cannot be linked here (no /proc), before anything changed on disk. /proc names the open
-  // file for any user; AT_EMPTY_PATH needs privilege.
+  // cannot be linked here (no /proc), before anything changed on disk. The descriptor itself
+  // (AT_EMPTY_PATH) is the cheaper way, open to privileged users and, on newer kernels, to the
+  // user who opened the file; /proc names the open file for any user. Signals are held by the
+  // caller.
   bool Name(const CallSite& site) {
     if (named_) {
       return true;
@@ -257,10 +259,9 @@ class PendingTemporary {
     std::snprintf(openFile, sizeof openFile, "/proc/self/fd/%d", descriptor_);
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
       std::string name = TemporaryNameFor(target_);
-      const SignalsHeld held;
-      if (linkat(AT_FDCWD, openFile, directory_, name.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
+      if (linkat(descriptor_, "", directory_, name.c_str(), AT_EMPTY_PATH) != 0 &&
           (errno != ENOENT ||
-           linkat(descriptor_, "", directory_, name.c_str(), AT_EMPTY_PATH) != 0)) {
+           linkat(AT_FDCWD, openFile, directory_, name.c_str(), AT_SYMLINK_FOLLOW) != 0)) {
         if (errno == EEXIST) {
           continue;
         }
@@ -278,8 +279,8 @@ class PendingTemporary {
   }
 
   // Gives the named file the target's name; with keepExisting, only while the name is free.
+  // Signals are held by the caller.
   void Commit(bool keepExisting, const CallSite& site) {
-    const SignalsHeld held;
     if (keepExisting) {
       TakeFreeName(site);
       return;
@@ -424,10 +425,12 @@ void RemoveEveryEndedRunsTemporaries(std::span<SaveTarget> targets,
 }
 
 // One attempt; false when the unnamed way turned out not to work here, with nothing left.
-bool SaveChanged(std::span<SaveTarget> targets, bool unnamed, bool keepExisting,
-                 const CallSite& site) {
+bool SaveChanged(std::span<SaveTarget> targets, std::span<const FileToSave> files, bool unnamed,
+                 bool keepExisting, std::vector<std::string_view>* replaced, const CallSite& site) {
   std::vector<std::unique_ptr<PendingTemporary>> temporaries;
-  for (SaveTarget& target : targets) {
+  std::vector<std::string_view> names;
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    SaveTarget& target = targets[i];
     if (target.unchanged) {
       continue;
     }
@@ -452,10 +455,14 @@ bool SaveChanged(std::span<SaveTarget> targets, bool unnamed, bool keepExisting,
     }
     temporary->StartWriteback();
     temporaries.push_back(std::move(temporary));
+    names.push_back(files[i].name);
   }
   for (const auto& temporary : temporaries) {
     temporary->Flush(site);
   }
+  // Every catchable signal held once over the names and renames of the whole batch, rather
+  // than around each, so that the handler never finds a file half registered.
+  const SignalsHeld held;
   for (const auto& temporary : temporaries) {
     if (!temporary->Name(site)) {
       return false;
@@ -463,14 +470,17 @@ bool SaveChanged(std::span<SaveTarget> targets, bool unnamed, bool keepExisting,
   }
   // The renames are not flushed with a further fsync of the directory: a crash before they
   // reach the disk leaves the earlier files, whole, which is all the replacement promises.
-  for (const auto& temporary : temporaries) {
-    temporary->Commit(keepExisting, site);
+  for (std::size_t i = 0; i < temporaries.size(); ++i) {
+    temporaries[i]->Commit(keepExisting, site);
+    if (replaced != nullptr) {
+      replaced->push_back(names[i]);
+    }
   }
   return true;
 }
 
 void SaveAll(std::span<const FileToSave> files, const std::vector<std::string_view>* listedNames,
-             bool keepExisting, const CallSite& site) {
+             bool keepExisting, std::vector<std::string_view>* replaced, const CallSite& site) {
   // Within what the signal handler can record at once.
   for (std::size_t from = 0; from < files.size(); from += kPendingFiles) {
     const std::span<const FileToSave> batch =
@@ -485,8 +495,8 @@ void SaveAll(std::span<const FileToSave> files, const std::vector<std::string_vi
     for (SaveTarget& target : targets) {
       target.unchanged = target.earlier && FlushIfUnchanged(target, site);
     }
-    if (!SaveChanged(targets, true, keepExisting, site)) {
-      SaveChanged(targets, false, keepExisting, site);
+    if (!SaveChanged(targets, batch, true, keepExisting, replaced, site)) {
+      SaveChanged(targets, batch, false, keepExisting, replaced, site);
     }
   }
 }
@@ -495,26 +505,26 @@ void SaveAll(std::span<const FileToSave> files, const std::vector<std::string_vi
 
 void ReplaceFilesAtomically(std::span<const FileToSave> files,
                             const std::vector<std::string_view>* listedNames,
-                            const CallSite& site) {
-  SaveAll(files, listedNames, false, site);
+                            std::vector<std::string_view>* replaced, const CallSite& site) {
+  SaveAll(files, listedNames, false, replaced, site);
 }
 
 void ReplaceFileAtomically(std::string_view name,
                            std::span<const std::span<const std::uint8_t>> parts,
                            const CallSite& site) {
   const FileToSave file{name, parts};
-  SaveAll({&file, 1}, nullptr, false, site);
+  SaveAll({&file, 1}, nullptr, false, nullptr, site);
 }
 
 void WriteNewFilesAtomically(std::span<const FileToSave> files, const CallSite& site) {
-  SaveAll(files, nullptr, true, site);
+  SaveAll(files, nullptr, true, nullptr, site);
 }
 
 void WriteNewFileAtomically(std::string_view name,
                             std::span<const std::span<const std::uint8_t>> parts,
                             const CallSite& site) {
   const FileToSave file{name, parts};
-  SaveAll({&file, 1}, nullptr, true, site);
+  SaveAll({&file, 1}, nullptr, true, nullptr, site);
 }
 
 }  // namespace zarn::platform

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/terminal/terminal_state.h"
+#include "platform/terminal/posix/terminal_state.h"
 
 namespace zarn::platform {
 

@@ -9,8 +9,8 @@
 #include <new>
 
 #include "platform/streams/stream_console.h"
+#include "platform/terminal/posix/terminal_console.h"
 #include "platform/terminal/terminal_caps.h"
-#include "platform/terminal/terminal_console.h"
 
 namespace zarn::platform {
 
@@ -39,8 +39,8 @@ void* MakeConsole(void* argument) {
     }
     std::free(room);
     // A display that cannot address its cursor gets the plain lines a pipe gets.
-    const TerminalSides sides{making.inputIsTerminal, isatty(1) == 1 && CanAddressCursor(1)};
-    if (!sides.inputIsTerminal && !sides.outputIsTerminal) {
+    const ConsoleSides sides{making.inputIsTerminal, isatty(1) == 1 && CanAddressCursor(1)};
+    if (!sides.inputIsConsole && !sides.outputIsConsole) {
       making.console = std::make_unique<StreamConsole>();
     } else {
       making.console = std::make_unique<TerminalConsole>(sides);

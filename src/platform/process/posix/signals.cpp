@@ -6,7 +6,7 @@
 #include <csignal>
 
 #include "platform/files/pending_file.h"
-#include "platform/terminal/terminal_state.h"
+#include "platform/terminal/posix/terminal_state.h"
 
 namespace zarn::platform {
 

@@ -1,14 +1,14 @@
-#include "platform/terminal/terminal_render.h"
+#include "render/cell_frame.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/terminal/terminal_cell_symbols.h"
+#include "render/cell_symbols.h"
 #include "screen/glyphs.h"
 
-namespace zarn::platform {
+namespace zarn {
 namespace {
 
 void PutCell(ScreenCanvas& canvas, int row, int column, const Glyph& rows) {
@@ -34,7 +34,7 @@ const std::string& Cell(const CellFrame& frame, int row, int column) {
 }
 
 // Text drawn on the canvas reads as text, whichever symbol set the pixels use.
-TEST(TerminalRender, GlyphCellShowsItsCharacter) {
+TEST(CellRender, GlyphCellShowsItsCharacter) {
   ScreenCanvas canvas;
   PutCell(canvas, 1, 1, GlyphFor('I'));
   PutCell(canvas, 3, 57, GlyphFor('-'));
@@ -49,7 +49,7 @@ TEST(TerminalRender, GlyphCellShowsItsCharacter) {
   }
 }
 
-TEST(TerminalRender, NonGlyphCellShowsItsPixelsAsBrailleBlocksOrAscii) {
+TEST(CellRender, NonGlyphCellShowsItsPixelsAsBrailleBlocksOrAscii) {
   const Glyph full = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   const Glyph topLeftPixel = {0x80, 0, 0, 0, 0, 0, 0, 0};
   const Glyph bottomRightPixel = {0, 0, 0, 0, 0, 0, 0, 0x01};
@@ -88,7 +88,7 @@ TEST(TerminalRender, NonGlyphCellShowsItsPixelsAsBrailleBlocksOrAscii) {
   EXPECT_EQ(Cell(RenderCells(canvas, 80, 25, CellSymbolSet::Ascii), 5, 10), "#");
 }
 
-TEST(TerminalRender, SmallTerminalSeesTheGridCutAndNoLineLongerThanItsWidth) {
+TEST(CellRender, SmallTerminalSeesTheGridCutAndNoLineLongerThanItsWidth) {
   ScreenCanvas canvas;
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
@@ -118,7 +118,7 @@ TEST(TerminalRender, SmallTerminalSeesTheGridCutAndNoLineLongerThanItsWidth) {
   EXPECT_EQ(large.rows, 25);
 }
 
-TEST(TerminalRender, UpdateRedrawsOnlyTheChangedSpanOfChangedRows) {
+TEST(CellRender, UpdateRedrawsOnlyTheChangedSpanOfChangedRows) {
   ScreenCanvas canvas;
   const CellFrame before = RenderCells(canvas, 80, 25, CellSymbolSet::Ascii);
   PutCell(canvas, 2, 5, GlyphFor('x'));
@@ -138,4 +138,4 @@ TEST(TerminalRender, UpdateRedrawsOnlyTheChangedSpanOfChangedRows) {
 }
 
 }  // namespace
-}  // namespace zarn::platform
+}  // namespace zarn

@@ -1,4 +1,4 @@
-#include "platform/files/kept_metadata.h"
+#include "platform/files/posix/kept_metadata.h"
 
 #include <sys/xattr.h>
 #include <unistd.h>
