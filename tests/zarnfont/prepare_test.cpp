@@ -239,43 +239,56 @@ void ExpectConvertsTo(const fs::path& icon, const IconPicture& expected, const s
       << what;
 }
 
-TEST(ZarnfontPrepare, EncodersFilesBecomeTheirPictureForEachFitAndLitColour) {
+// One drawing size a case, so that the sizes run side by side: each converts over a hundred icons.
+class ZarnfontPrepareSize : public ::testing::TestWithParam<int> {};
+
+Drawing DrawingOfSize(int size) {
   const Drawing base = Pattern(kIconWidth, kIconHeight);
-  const std::vector<Drawing> drawings = {base, Pattern(32, 36), Enlarged(base, 2), Pattern(8, 9)};
-  for (const Drawing& drawing : drawings) {
-    const std::string size = std::to_string(drawing.width) + "x" + std::to_string(drawing.height);
-    const TempDir pictures;
-    Encode(pictures.path(), drawing);
-    std::vector<std::string> files;
-    for (const Encoder& encoder : Encoders()) {
-      files.push_back(encoder.file);
-    }
-    files.insert(files.end(), kHandBuiltFiles.begin(), kHandBuiltFiles.end());
-    for (const std::string fit : {"scale", "pad", "crop"}) {
-      for (const bool litDark : {true, false}) {
-        const std::string what = size + " --fit " + fit + " --lit " + (litDark ? "dark" : "light");
-        const TempDir out;
-        std::vector<std::string> arguments = {
-            "prepare",          "--fit", fit, "--lit", litDark ? "dark" : "light", "--into",
-            out.path().string()};
-        arguments.insert(arguments.end(), files.begin(), files.end());
-        const auto prepare = RunZarnfont(pictures.path(), arguments);
-        if (fit == std::string("pad") && drawing.width > kIconWidth) {
-          EXPECT_EQ(prepare.exitStatus, 1) << what;
-          EXPECT_EQ(testing::Lines(prepare.standardError).size(), files.size()) << what;
-          EXPECT_TRUE(fs::is_empty(out.path())) << what;
-          continue;
-        }
-        ASSERT_EQ(prepare.exitStatus, 0) << what << ": " << prepare.standardError;
-        ASSERT_EQ(testing::Lines(prepare.standardOutput).size(), files.size()) << what;
-        const IconPicture expected = Expected(drawing, fit, litDark);
-        for (const std::string& file : files) {
-          ExpectConvertsTo(out / (Stem(file) + ".bmp"), expected, what + " " + file);
-        }
+  const std::array<Drawing, 4> drawings = {base, Pattern(32, 36), Enlarged(base, 2), Pattern(8, 9)};
+  return drawings[static_cast<std::size_t>(size)];
+}
+
+TEST_P(ZarnfontPrepareSize, EncodersFilesBecomeTheirPictureForEachFitAndLitColour) {
+  const Drawing drawing = DrawingOfSize(GetParam());
+  const std::string size = std::to_string(drawing.width) + "x" + std::to_string(drawing.height);
+  const TempDir pictures;
+  Encode(pictures.path(), drawing);
+  std::vector<std::string> files;
+  for (const Encoder& encoder : Encoders()) {
+    files.push_back(encoder.file);
+  }
+  files.insert(files.end(), kHandBuiltFiles.begin(), kHandBuiltFiles.end());
+  for (const std::string fit : {"scale", "pad", "crop"}) {
+    for (const bool litDark : {true, false}) {
+      const std::string what = size + " --fit " + fit + " --lit " + (litDark ? "dark" : "light");
+      const TempDir out;
+      std::vector<std::string> arguments = {
+          "prepare",          "--fit", fit, "--lit", litDark ? "dark" : "light", "--into",
+          out.path().string()};
+      arguments.insert(arguments.end(), files.begin(), files.end());
+      const auto prepare = RunZarnfont(pictures.path(), arguments);
+      if (fit == std::string("pad") && drawing.width > kIconWidth) {
+        EXPECT_EQ(prepare.exitStatus, 1) << what;
+        EXPECT_EQ(testing::Lines(prepare.standardError).size(), files.size()) << what;
+        EXPECT_TRUE(fs::is_empty(out.path())) << what;
+        continue;
+      }
+      ASSERT_EQ(prepare.exitStatus, 0) << what << ": " << prepare.standardError;
+      ASSERT_EQ(testing::Lines(prepare.standardOutput).size(), files.size()) << what;
+      const IconPicture expected = Expected(drawing, fit, litDark);
+      for (const std::string& file : files) {
+        ExpectConvertsTo(out / (Stem(file) + ".bmp"), expected, what + " " + file);
       }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ZarnfontPrepareSize, ::testing::Range(0, 4),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           const Drawing drawing = DrawingOfSize(info.param);
+                           return std::to_string(drawing.width) + "x" +
+                                  std::to_string(drawing.height);
+                         });
 
 // Twelve different icons side by side, four across and three down.
 TEST(ZarnfontPrepare, SheetOfTwelveLandsInSlotsOneToTwelve) {
