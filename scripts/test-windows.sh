@@ -19,6 +19,21 @@ root=$PWD
 
 programs=(bmpzarn zarnfont)
 
+export WINEPREFIX=$root/scratch/wine-prefix
+export WINEDEBUG=-all
+unset DISPLAY WAYLAND_DISPLAY
+# A new prefix is made while the programs build.
+prefix_made=
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "== making the Wine prefix in $WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  (
+    wineboot --init </dev/null >/dev/null 2>&1
+    wineserver --wait # the prefix is complete once its server has saved it and gone
+  ) &
+  prefix_made=$!
+fi
+
 echo "== windows build"
 scripts/build.sh windows >/dev/null
 for program in "${programs[@]}"; do
@@ -43,15 +58,7 @@ done
 scratch=$root/scratch/windows-tests
 mkdir -p "$scratch"
 rm -rf "$scratch/pictures" "$scratch/pictures.new"
-export WINEPREFIX=$root/scratch/wine-prefix
-export WINEDEBUG=-all
-unset DISPLAY WAYLAND_DISPLAY
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "== making the Wine prefix in $WINEPREFIX"
-  mkdir -p "$WINEPREFIX"
-  wineboot --init </dev/null >/dev/null 2>&1
-  wineserver --wait  # the prefix is complete once its server has saved it and gone
-fi
+[ -z "$prefix_made" ] || wait "$prefix_made"
 # The Wine server and Wine's own services of this prefix stay up between the cases, and are
 # ended with the script.
 trap 'wineserver --kill 2>/dev/null || true' EXIT
