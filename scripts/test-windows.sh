@@ -220,10 +220,10 @@ make_pictures() {
 failures=0
 cases=0
 
-# The cases run side by side, each in a folder of its own, as many at once as ctest runs tests;
-# `queue NAME COMMAND...` starts one, `finish` waits for all that were started and shows their
+# The cases run side by side, each in a folder of its own, four a core (they wait on Wine more
+# than they compute); `queue NAME COMMAND...` starts one, `finish` waits for all that were started and shows their
 # lines in the order they were queued, one that stopped on its own error counted as failed.
-parallel=$(($(nproc) * 2))
+parallel=$(($(nproc) * 4))
 queued=()
 queue() {
   local name=$1
