@@ -86,6 +86,21 @@ DecodedPicture DecodePicture(std::span<const std::uint8_t> bytes) {
     return Refused("not a PNG, BMP, GIF, PNM or JPEG picture");
   }
   const std::string damaged = std::string("a damaged ") + NameOf(format) + " (";
+  bool png = false;
+  const std::span<const std::uint8_t> embedded =
+      format == Format::Bmp ? EmbeddedStream(bytes, png) : std::span<const std::uint8_t>{};
+  if (!embedded.empty() && FormatOf(embedded) == (png ? Format::Png : Format::Jpeg)) {
+    // Decoded as the stream it is (which holds no BMP of its own), with that stream's bounds;
+    // the BMP header must agree on the size.
+    PictureSize size;
+    DecodedPicture decoded = DecodePicture(embedded);
+    if (decoded.refusal.empty() &&
+        (!ReadBmpSize(bytes, size).empty() || size.widthPx != decoded.picture.widthPx ||
+         size.heightPx != decoded.picture.heightPx)) {
+      return Refused("a damaged BMP (its size and its stream's differ)");
+    }
+    return decoded;
+  }
   const bool ownBmp = format == Format::Bmp && NeedsOwnBmpDecoding(bytes);
   // The decoder's header reading already walks a JPEG's tables: the checks come first, except
   // for a PNG, whose size is read here and whose whole file the check reads.
@@ -121,7 +136,7 @@ DecodedPicture DecodePicture(std::span<const std::uint8_t> bytes) {
     return DecodePnm(bytes);
   }
   if (ownBmp) {
-    return DecodePaletteBmp(bytes);
+    return DecodeOwnBmp(bytes);
   }
   DecodedPicture decoded = DecodeWithStb(bytes);
   if (!decoded.refusal.empty()) {

@@ -276,11 +276,11 @@ constexpr char kPrepareFooter[] =
     "Writes NAME.bmp for each picture (NAME-01.bmp, NAME-02.bmp, .. for the cells of a sheet,\n"
     "left to right, top to bottom): 64 x 72, one bit a pixel, the form bmpzarn and check take\n"
     "with no warning. Reads PNG (any colour type and depth, interlaced, transparency), BMP (1,\n"
-    "2, 4, 8, 16, 24 and 32 bits, RLE, top-down, bit fields, info headers of 12 to 124 bytes;\n"
-    "not 16, 52 or 64-byte headers above 8 bits), GIF (its first frame), PNM (PBM, PGM, PPM,\n"
-    "plain and raw) and JPEG, up to 8192 x 8192 pixels and 320 MiB a file. A pixel is dark\n"
-    "below the threshold of its luminance (Rec. 709); a pixel less than half opaque is never\n"
-    "lit. Never writes over a picture it reads, even with --force.";
+    "2, 4, 8, 16, 24 and 32 bits, RLE, top-down, bit fields, info headers of 12 to 124 bytes,\n"
+    "JPEG or PNG within), GIF (its first frame), PNM (PBM, PGM, PPM, plain and raw) and JPEG,\n"
+    "up to 8192 x 8192 pixels and 320 MiB a file. A pixel is dark below the threshold of its\n"
+    "luminance (Rec. 709); a pixel less than half opaque is never lit.\n"
+    "Never writes over a picture it reads, even with --force.";
 constexpr char kPrepareStatuses[] =
     "Exit status: 0 when every picture gave its icons, 1 when any was refused, 2 for a bad\n"
     "command or option.";

@@ -1,5 +1,6 @@
 #include "support/bmp_builder.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace zarn::testing {
@@ -43,6 +44,56 @@ std::vector<std::uint8_t> BuildBmp(const BmpFields& fields,
   Put32(out, fields.palette[1]);
   if (out.size() != kHeadersAndPalette) {
     throw std::logic_error("BMP headers are not 62 bytes");
+  }
+  out.insert(out.end(), pixelData.begin(), pixelData.end());
+  return out;
+}
+
+std::vector<std::uint8_t> BuildPictureBmp(const PictureBmpFields& fields,
+                                          const std::vector<std::uint8_t>& pixelData) {
+  const bool core = fields.headerBytes == 12;
+  const bool masksInHeader = fields.headerBytes >= 52 && fields.headerBytes != 64;
+  std::vector<std::uint8_t> info;
+  if (core) {
+    Put16(info, static_cast<std::uint16_t>(fields.width));
+    Put16(info, static_cast<std::uint16_t>(fields.height));
+  } else {
+    Put32(info, static_cast<std::uint32_t>(fields.width));
+    Put32(info, static_cast<std::uint32_t>(fields.height));
+  }
+  Put16(info, 1);  // planes
+  Put16(info, fields.bitsPerPixel);
+  Put32(info, fields.compression);
+  info.resize(fields.headerBytes - 4, 0);
+  if (fields.headerBytes >= 40) {  // the palette's entries, all there are
+    info[28] = static_cast<std::uint8_t>(fields.palette.size());
+  }
+  std::vector<std::uint8_t> masks;
+  for (const std::uint32_t mask : fields.masks) {
+    Put32(masks, mask);
+  }
+  if (masksInHeader) {
+    if (36 + masks.size() > info.size()) {
+      throw std::logic_error("more colour masks than the info header holds");
+    }
+    std::copy(masks.begin(), masks.end(), info.begin() + 36);
+    masks.clear();
+  }
+  std::vector<std::uint8_t> palette;
+  for (const auto& colour : fields.palette) {
+    palette.insert(palette.end(), {colour[2], colour[1], colour[0]});  // stored blue first
+    if (!core) {
+      palette.push_back(0);
+    }
+  }
+  const auto offset = static_cast<std::uint32_t>(18 + info.size() + masks.size() + palette.size());
+  std::vector<std::uint8_t> out = {'B', 'M'};
+  Put32(out, offset + static_cast<std::uint32_t>(pixelData.size()));
+  Put32(out, 0);  // reserved
+  Put32(out, offset);
+  Put32(out, fields.headerBytes);
+  for (const auto& part : {info, masks, palette}) {
+    out.insert(out.end(), part.begin(), part.end());
   }
   out.insert(out.end(), pixelData.begin(), pixelData.end());
   return out;

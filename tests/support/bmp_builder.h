@@ -30,6 +30,22 @@ struct BmpFields {
 std::vector<std::uint8_t> BuildBmp(const BmpFields& fields,
                                    const std::vector<std::uint8_t>& pixelData);
 
+// A picture BMP of any depth and info header size, for the picture decoder's tests.
+struct PictureBmpFields {
+  std::uint32_t headerBytes = 40;
+  std::int32_t width = 1;
+  std::int32_t height = 1;  // negative: rows top first
+  std::uint16_t bitsPerPixel = 24;
+  std::uint32_t compression = 0;                     // past a 16-byte header only
+  std::vector<std::array<std::uint8_t, 3>> palette;  // red, green, blue
+  std::vector<std::uint32_t> masks;                  // red, green, blue, alpha
+};
+
+// The headers, masks (in the header from 52 bytes, except the 64-byte form; else just after
+// it), the palette (3 bytes an entry after a 12-byte header, else 4), then pixelData.
+std::vector<std::uint8_t> BuildPictureBmp(const PictureBmpFields& fields,
+                                          const std::vector<std::uint8_t>& pixelData);
+
 // A 64 x 72 one-bit icon: its rows bottom first, as the file holds them.
 std::vector<std::uint8_t> BuildIconBmp(const IconPicture& picture);
 

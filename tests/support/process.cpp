@@ -114,7 +114,7 @@ std::vector<std::string> EnvironmentFor(const ProcessOptions& options) {
 
 }  // namespace
 
-BmpzarnChild::BmpzarnChild(const std::filesystem::path& workingDirectory,
+ProgramChild::ProgramChild(const std::filesystem::path& workingDirectory,
                            const ProcessOptions& options)
     : deadline_(std::chrono::steady_clock::now() + options.timeout) {
   // A child that ends before reading all its input must not end the test with SIGPIPE.
@@ -166,7 +166,7 @@ BmpzarnChild::BmpzarnChild(const std::filesystem::path& workingDirectory,
   }
 }
 
-BmpzarnChild::~BmpzarnChild() {
+ProgramChild::~ProgramChild() {
   if (pid_ > 0 && exitStatus_ < 0) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
@@ -176,7 +176,7 @@ BmpzarnChild::~BmpzarnChild() {
   CloseIfOpen(errors_pipe_);
 }
 
-bool BmpzarnChild::WaitForOutput(std::string_view text, std::chrono::milliseconds timeout) {
+bool ProgramChild::WaitForOutput(std::string_view text, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (output_.find(text) == std::string::npos) {
     if (!Exchange(deadline)) {
@@ -186,11 +186,11 @@ bool BmpzarnChild::WaitForOutput(std::string_view text, std::chrono::millisecond
   return true;
 }
 
-void BmpzarnChild::WriteInput(std::string_view bytes) {
+void ProgramChild::WriteInput(std::string_view bytes) {
   pendingInput_.append(bytes);
 }
 
-bool BmpzarnChild::Exchange(std::chrono::steady_clock::time_point deadline) {
+bool ProgramChild::Exchange(std::chrono::steady_clock::time_point deadline) {
   if (output_pipe_ < 0 && errors_pipe_ < 0) {
     return false;
   }
@@ -240,7 +240,7 @@ bool BmpzarnChild::Exchange(std::chrono::steady_clock::time_point deadline) {
   return true;
 }
 
-int BmpzarnChild::Finish() {
+int ProgramChild::Finish() {
   if (exitStatus_ >= 0) {
     return exitStatus_;
   }
@@ -263,9 +263,9 @@ int BmpzarnChild::Finish() {
   return exitStatus_;
 }
 
-ProcessResult RunBmpzarn(const std::filesystem::path& workingDirectory,
+ProcessResult RunProgram(const std::filesystem::path& workingDirectory,
                          const ProcessOptions& options) {
-  BmpzarnChild child(workingDirectory, options);
+  ProgramChild child(workingDirectory, options);
   ProcessResult result;
   result.exitStatus = child.Finish();
   result.standardOutput = child.output();

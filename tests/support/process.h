@@ -1,7 +1,8 @@
-// Runs the real bmpzarn binary as a child process, the way a user's shell would with pipes, under
-// the conditions a test sets up for real: resource limits and a user set in the child before
-// exec, standard input held open by the test while the child runs (so that it can change the
-// child's limits while the child waits for a key).
+// Runs a real program (bmpzarn unless the options name another, such as zarnfont) as a child
+// process, the way a user's shell would with pipes, under the conditions a test sets up for
+// real: resource limits and a user set in the child before exec, standard input held open by the
+// test while the child runs (so that it can change the child's limits while the child waits for
+// a key).
 #pragma once
 
 #include <sys/resource.h>
@@ -53,12 +54,12 @@ struct ProcessOptions {
 
 // One running child. Its exit status, after Finish, is the program's own, 128 + the signal that
 // ended it, or one of the kChild... statuses when it never got to run the program.
-class BmpzarnChild {
+class ProgramChild {
  public:
-  BmpzarnChild(const std::filesystem::path& workingDirectory, const ProcessOptions& options = {});
-  ~BmpzarnChild();
-  BmpzarnChild(const BmpzarnChild&) = delete;
-  BmpzarnChild& operator=(const BmpzarnChild&) = delete;
+  ProgramChild(const std::filesystem::path& workingDirectory, const ProcessOptions& options = {});
+  ~ProgramChild();
+  ProgramChild(const ProgramChild&) = delete;
+  ProgramChild& operator=(const ProgramChild&) = delete;
 
   pid_t pid() const { return pid_; }
   const std::string& output() const { return output_; }
@@ -98,7 +99,7 @@ struct ProcessResult {
 };
 
 // Starts the child, feeds it options.inputBytes and waits for its end.
-ProcessResult RunBmpzarn(const std::filesystem::path& workingDirectory,
+ProcessResult RunProgram(const std::filesystem::path& workingDirectory,
                          const ProcessOptions& options = {});
 
 }  // namespace zarn::testing

@@ -280,7 +280,7 @@ TEST(ZarnfontCheck, LandedPixelsAreTheConvertersSlot) {
   for (const auto& [what, bytes] : files) {
     const TempDir dir;
     testing::WriteFile(dir / "a.bmp", bytes);
-    ASSERT_EQ(testing::RunBmpzarn(dir.path()).exitStatus, 0) << what;
+    ASSERT_EQ(testing::RunProgram(dir.path()).exitStatus, 0) << what;
     const Bytes font = testing::ReadFile(dir / "ZarnBig.fnt");
     ASSERT_EQ(font.size(), 6967u) << what;
     const zarnfont::LandedIcon landed = zarnfont::LandIcon(bytes, bytes.size());
@@ -344,7 +344,7 @@ TEST(ZarnfontCheck, AfterAnEarlyFatalVerdictNoLineNamesALaterEnd) {
   options.arguments = {"check"};
   options.userId = nobody->pw_uid;
   options.groupId = nobody->pw_gid;
-  const auto result = testing::RunBmpzarn(dir, options);
+  const auto result = testing::RunProgram(dir, options);
   if (result.exitStatus == testing::kChildCannotEnterDirectory) {
     GTEST_SKIP() << "nobody cannot reach the temporary directory";
   }

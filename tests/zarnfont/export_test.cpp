@@ -54,7 +54,7 @@ std::unique_ptr<FontFile> Read(const std::filesystem::path& path) {
 TEST(ZarnfontExport, EveryIconPixelOfBothTablesAtEachScale) {
   const TempDir dir;
   testing::CopySamples(dir.path());
-  ASSERT_EQ(testing::RunBmpzarn(dir.path()).exitStatus, 0);
+  ASSERT_EQ(testing::RunProgram(dir.path()).exitStatus, 0);
   const auto big = Read(dir / "ZarnBig.fnt");
   const auto small = Read(dir / "ZarnSmal.fnt");
   ASSERT_TRUE(big && small);
@@ -121,7 +121,7 @@ TEST(ZarnfontExport, ABadFontWritesNoPicture) {
 TEST(ZarnfontExport, ANameThatIsNoPictureNameIsRefusedAndTheFileKept) {
   const TempDir dir;
   testing::CopySamples(dir.path());
-  ASSERT_EQ(testing::RunBmpzarn(dir.path()).exitStatus, 0);
+  ASSERT_EQ(testing::RunProgram(dir.path()).exitStatus, 0);
   for (const std::string name : {"ZarnBig.fnt", "circle.bmp", "sheet.png.bak", "png"}) {
     const bool there = std::filesystem::exists(dir / name);
     const auto before = there ? testing::ReadFile(dir / name) : std::vector<std::uint8_t>{};
@@ -144,7 +144,7 @@ TEST(ZarnfontExport, ANameThatIsNoPictureNameIsRefusedAndTheFileKept) {
 TEST(ZarnfontExport, AnExistingPictureIsReplacedOnlyWithForce) {
   const TempDir dir;
   testing::CopySamples(dir.path());
-  ASSERT_EQ(testing::RunBmpzarn(dir.path()).exitStatus, 0);
+  ASSERT_EQ(testing::RunProgram(dir.path()).exitStatus, 0);
   testing::WriteFile(dir / "sheet.png", "mine");
   const auto kept = RunZarnfont(dir.path(), {"export", "--png", "sheet.png"});
   EXPECT_EQ(kept.exitStatus, 1);
@@ -160,7 +160,7 @@ TEST(ZarnfontExport, AnExistingPictureIsReplacedOnlyWithForce) {
 TEST(ZarnfontExport, NeverWritesOverOneOfItsFontsEvenWithForce) {
   const TempDir dir;
   testing::CopySamples(dir.path());
-  ASSERT_EQ(testing::RunBmpzarn(dir.path()).exitStatus, 0);
+  ASSERT_EQ(testing::RunProgram(dir.path()).exitStatus, 0);
   std::filesystem::copy_file(dir / "ZarnBig.fnt", dir / "own.png");
   std::filesystem::create_hard_link(dir / "ZarnBig.fnt", dir / "big.png");
   std::filesystem::create_symlink("ZarnSmal.fnt", dir / "small.png");

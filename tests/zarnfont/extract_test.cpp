@@ -25,12 +25,12 @@ using testing::TempDir;
 
 // Converts in from, extracts into a fresh directory, converts there, and compares the fonts.
 void ExpectRoundTrip(const TempDir& from, const std::string& what) {
-  ASSERT_EQ(testing::RunBmpzarn(from.path()).exitStatus, 0) << what;
+  ASSERT_EQ(testing::RunProgram(from.path()).exitStatus, 0) << what;
   const TempDir into;
   const auto extract = RunZarnfont(from.path(), {"extract", "--into", into.path().string()});
   ASSERT_EQ(extract.exitStatus, 0) << what << ": " << extract.standardError;
   EXPECT_EQ(extract.standardOutput.find("note:"), std::string::npos) << extract.standardOutput;
-  ASSERT_EQ(testing::RunBmpzarn(into.path()).exitStatus, 0) << what;
+  ASSERT_EQ(testing::RunProgram(into.path()).exitStatus, 0) << what;
   EXPECT_EQ(testing::ReadFile(into / "ZarnBig.fnt"), testing::ReadFile(from / "ZarnBig.fnt"))
       << what;
   EXPECT_EQ(testing::ReadFile(into / "ZarnSmal.fnt"), testing::ReadFile(from / "ZarnSmal.fnt"))
@@ -69,7 +69,7 @@ TEST(ZarnfontExtract, RoundTripOfGeneratedSetsWithRefusedFilesBetween) {
 TEST(ZarnfontExtract, ByDefaultANewDirectoryBesideTheFontNamedAfterIt) {
   const TempDir dir;
   testing::CopySamples(dir.path());
-  ASSERT_EQ(testing::RunBmpzarn(dir.path()).exitStatus, 0);
+  ASSERT_EQ(testing::RunProgram(dir.path()).exitStatus, 0);
   const Bytes big = testing::ReadFile(dir / "ZarnBig.fnt");
   const std::set<std::string> before = testing::EntriesOf(dir.path());
   const auto first = RunZarnfont(dir.path(), {"extract"});
@@ -91,7 +91,7 @@ TEST(ZarnfontExtract, ByDefaultANewDirectoryBesideTheFontNamedAfterIt) {
   EXPECT_EQ(icon[14], 40);
   EXPECT_EQ(icon[28], 1);
   EXPECT_EQ(Bytes(icon.begin() + 54, icon.begin() + 62), (Bytes{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0}));
-  ASSERT_EQ(testing::RunBmpzarn(dir.path()).exitStatus, 0);
+  ASSERT_EQ(testing::RunProgram(dir.path()).exitStatus, 0);
   EXPECT_EQ(testing::ReadFile(dir / "ZarnBig.fnt"), big);
 
   // A font elsewhere: the directory goes beside it, named after it.
@@ -109,7 +109,7 @@ TEST(ZarnfontExtract, ByDefaultANewDirectoryBesideTheFontNamedAfterIt) {
 TEST(ZarnfontExtract, NeverWhereBmpzarnWouldConvertTheIconsWithOthersUnlessForced) {
   const TempDir dir;
   testing::CopySamples(dir.path());
-  ASSERT_EQ(testing::RunBmpzarn(dir.path()).exitStatus, 0);
+  ASSERT_EQ(testing::RunProgram(dir.path()).exitStatus, 0);
   fs::create_directory(dir / "old");
   testing::WriteFile(dir / "old" / "MINE.Bmp", "not even a picture");
   fs::create_directory(dir / "previous");
@@ -168,7 +168,7 @@ TEST(ZarnfontExtract, NeverWhereBmpzarnWouldConvertTheIconsWithOthersUnlessForce
 TEST(ZarnfontExtract, ANameTakenInTheDestinationKeepsEveryFileUnwritten) {
   const TempDir dir;
   testing::CopySamples(dir.path());
-  ASSERT_EQ(testing::RunBmpzarn(dir.path()).exitStatus, 0);
+  ASSERT_EQ(testing::RunProgram(dir.path()).exitStatus, 0);
   fs::create_directories(dir / "into" / "ICON03.BMP");
   const auto result = RunZarnfont(dir.path(), {"extract", "--into", "into"});
   EXPECT_EQ(result.exitStatus, 1);
@@ -186,13 +186,13 @@ TEST(ZarnfontExtract, AFileMadeWhileItsIconIsWrittenIsKept) {
   }
   const TempDir dir;
   testing::CopySamples(dir.path());
-  ASSERT_EQ(testing::RunBmpzarn(dir.path()).exitStatus, 0);
+  ASSERT_EQ(testing::RunProgram(dir.path()).exitStatus, 0);
   const TempDir into;
   testing::ProcessOptions options =
       testing::UnderStrace(strace, "fsync", "delay_enter=500000:when=1");
   options.program = ZARNFONT_PATH;
   options.arguments = {"extract", "--into", into.path().string()};
-  testing::BmpzarnChild child(dir.path(), options);
+  testing::ProgramChild child(dir.path(), options);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!testing::IsInSystemCall(child.pid(), SYS_fsync) &&
          std::chrono::steady_clock::now() < deadline) {
@@ -231,7 +231,7 @@ TEST(ZarnfontExtract, AFileMadeJustBeforeTheRenameIsKeptWhereTheFilesystemCan) {
   };
   const TempDir dir;
   testing::CopySamples(dir.path());
-  ASSERT_EQ(testing::RunBmpzarn(dir.path()).exitStatus, 0);
+  ASSERT_EQ(testing::RunProgram(dir.path()).exitStatus, 0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.call);
     const testing::TestVolume into(c.volume);
@@ -243,7 +243,7 @@ TEST(ZarnfontExtract, AFileMadeJustBeforeTheRenameIsKeptWhereTheFilesystemCan) {
         testing::UnderStrace(strace, c.call, "delay_enter=500000:when=1");
     options.program = ZARNFONT_PATH;
     options.arguments = {"extract", "--into", into.path().string()};
-    testing::BmpzarnChild child(dir.path(), options);
+    testing::ProgramChild child(dir.path(), options);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!testing::IsInSystemCall(child.pid(), c.number) &&
            std::chrono::steady_clock::now() < deadline) {
@@ -259,7 +259,7 @@ TEST(ZarnfontExtract, AFileMadeJustBeforeTheRenameIsKeptWhereTheFilesystemCan) {
 TEST(ZarnfontExtract, SaysWhereTheRoundTripCannotHold) {
   const TempDir dir;
   testing::CopySamples(dir.path());
-  ASSERT_EQ(testing::RunBmpzarn(dir.path()).exitStatus, 0);
+  ASSERT_EQ(testing::RunProgram(dir.path()).exitStatus, 0);
   Bytes small = testing::ReadFile(dir / "ZarnSmal.fnt");
   small[7 + 292 * 1 + 20] ^= 0x80;  // slot 2
   small[2] = 0x12;                  // segment

@@ -48,7 +48,7 @@ TEST(ZarnfontFatalEnd, ADirectoryThatCanBeEnteredButNotListedEndsCheckAsItEndsBm
   EXPECT_EQ(check.standardError, "zarnfont: icons: Path/File access error\n");
   EXPECT_EQ(check.standardOutput, "");
   nobody.program = BMPZARN_PATH;
-  EXPECT_EQ(testing::RunBmpzarn(dir, nobody).exitStatus, kPathFileAccessError);
+  EXPECT_EQ(testing::RunProgram(dir, nobody).exitStatus, kPathFileAccessError);
 }
 
 struct LimitedCommand {
@@ -85,7 +85,7 @@ TEST(ZarnfontFatalEnd, OutOfMemoryAnywhereIsOneLineAndStatusSeven) {
   }
   const TempDir dir;
   testing::CopySamples(dir.path());
-  ASSERT_EQ(testing::RunBmpzarn(dir.path()).exitStatus, 0);
+  ASSERT_EQ(testing::RunProgram(dir.path()).exitStatus, 0);
   std::vector<std::string> manyFonts = {"export", "--png", "out.png"};
   manyFonts.insert(manyFonts.end(), 2500, "ZarnBig.fnt");
   const std::vector<LimitedCommand> commands = {

@@ -26,7 +26,7 @@ Bytes BigFont() {
 TEST(ZarnfontInfo, DescribesTheConvertersFiles) {
   const TempDir dir;
   testing::CopySamples(dir.path());
-  ASSERT_EQ(testing::RunBmpzarn(dir.path()).exitStatus, 0);
+  ASSERT_EQ(testing::RunProgram(dir.path()).exitStatus, 0);
   const auto result = RunZarnfont(dir.path(), {"info"});
   EXPECT_EQ(result.exitStatus, 0) << result.standardError;
   const std::string& out = result.standardOutput;

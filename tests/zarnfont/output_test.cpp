@@ -33,7 +33,7 @@ class ZarnfontOutput : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::CopySamples(dir_.path());
-    ASSERT_EQ(testing::RunBmpzarn(dir_.path()).exitStatus, 0);
+    ASSERT_EQ(testing::RunProgram(dir_.path()).exitStatus, 0);
     fs::create_directory(dir_ / "clean");
     // Seed 0: fewer than half of its pixels lit, so check has no warning for it.
     testing::WriteFile(dir_ / "clean" / "A.BMP",

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -13,6 +14,7 @@
 
 #include <sys/statvfs.h>
 
+#include "support/bmp_builder.h"
 #include "support/font_expectation.h"
 #include "support/tmpfs.h"
 #include "zarnfont/zarnfont_run.h"
@@ -113,7 +115,7 @@ testing::ProcessResult RunTool(const fs::path& directory, std::vector<std::strin
   testing::ProcessOptions options;
   options.program = command.front();
   options.arguments.assign(command.begin() + 1, command.end());
-  return testing::RunBmpzarn(directory, options);
+  return testing::RunProgram(directory, options);
 }
 
 // One encoder's file made from in.pbm: the command, and whether the file is its standard output.
@@ -158,6 +160,51 @@ std::vector<Encoder> Encoders() {
   };
 }
 
+// The drawing as a BMP of 16 (5-6-5 bit fields), 24 or 32 bits a pixel under the given info
+// header, top-down when asked.
+Bytes DirectColourBmp(const Drawing& drawing, std::uint32_t headerBytes, std::uint16_t bits,
+                      bool topDown) {
+  Bytes rows;
+  for (int k = 0; k < drawing.height; ++k) {
+    const int y = topDown ? k : drawing.height - 1 - k;
+    for (int x = 0; x < drawing.width; ++x) {
+      const std::uint8_t sample = drawing.At(x, y) ? 0x00 : 0xFF;
+      rows.insert(rows.end(), bits == 32 ? 3u : bits / 8u, sample);
+      if (bits == 32) {
+        rows.push_back(0xFF);  // opaque
+      }
+    }
+    rows.resize((rows.size() + 3) / 4 * 4, 0);
+  }
+  const bool fields = bits == 16;
+  return testing::BuildPictureBmp(
+      {headerBytes,
+       drawing.width,
+       topDown ? -drawing.height : drawing.height,
+       bits,
+       fields ? 3u : 0u,
+       {},
+       fields ? std::vector<std::uint32_t>{0xF800, 0x7E0, 0x1F} : std::vector<std::uint32_t>{}},
+      rows);
+}
+
+// Files the table's encoders do not write: each built by hand, or another's file in a BMP.
+constexpr std::array<const char*, 5> kHandBuiltFiles = {"own16.bmp", "own52.bmp", "own64.bmp",
+                                                        "embpng.bmp", "embjpg.bmp"};
+
+void WriteHandBuiltFiles(const fs::path& directory, const Drawing& drawing) {
+  const auto embed = [&directory, &drawing](const char* file, std::uint32_t compression) {
+    return testing::BuildPictureBmp({124, drawing.width, drawing.height, 0, compression, {}, {}},
+                                    testing::ReadFile(directory / file));
+  };
+  const std::array<Bytes, kHandBuiltFiles.size()> files = {
+      DirectColourBmp(drawing, 16, 24, false), DirectColourBmp(drawing, 52, 16, true),
+      DirectColourBmp(drawing, 64, 32, false), embed("impng.png", 5), embed("imjpg.jpg", 4)};
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    testing::WriteFile(directory / kHandBuiltFiles[k], files[k]);
+  }
+}
+
 // Writes every encoder's file of the drawing into directory.
 void Encode(const fs::path& directory, const Drawing& drawing) {
   testing::WriteFile(directory / "in.pbm", Pbm(drawing));
@@ -172,6 +219,7 @@ void Encode(const fs::path& directory, const Drawing& drawing) {
       testing::WriteFile(directory / encoder.file, result.standardOutput);
     }
   }
+  WriteHandBuiltFiles(directory, drawing);
 }
 
 std::string Stem(const std::string& file) {
@@ -183,7 +231,7 @@ std::string Stem(const std::string& file) {
 void ExpectConvertsTo(const fs::path& icon, const IconPicture& expected, const std::string& what) {
   const TempDir alone;
   fs::copy_file(icon, alone / "ICON.BMP");
-  const auto run = testing::RunBmpzarn(alone.path());
+  const auto run = testing::RunProgram(alone.path());
   ASSERT_EQ(run.exitStatus, 0) << what << ": " << run.standardError;
   EXPECT_EQ(testing::FontDifference(testing::ReadFile(alone / "ZarnBig.fnt"),
                                     testing::ExpectedBigFont({expected}), kIconHeight * 8),
@@ -202,6 +250,7 @@ TEST(ZarnfontPrepare, EncodersFilesBecomeTheirPictureForEachFitAndLitColour) {
     for (const Encoder& encoder : Encoders()) {
       files.push_back(encoder.file);
     }
+    files.insert(files.end(), kHandBuiltFiles.begin(), kHandBuiltFiles.end());
     for (const std::string fit : {"scale", "pad", "crop"}) {
       for (const bool litDark : {true, false}) {
         const std::string what = size + " --fit " + fit + " --lit " + (litDark ? "dark" : "light");
@@ -256,7 +305,7 @@ TEST(ZarnfontPrepare, SheetOfTwelveLandsInSlotsOneToTwelve) {
   const auto lines = testing::Lines(prepare.standardOutput);
   ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines.front().find((out / "sheet-01.bmp").string() + ": scale, "), 0u) << lines.front();
-  ASSERT_EQ(testing::RunBmpzarn(out.path()).exitStatus, 0);
+  ASSERT_EQ(testing::RunProgram(out.path()).exitStatus, 0);
   EXPECT_EQ(testing::FontDifference(testing::ReadFile(out / "ZarnBig.fnt"),
                                     testing::ExpectedBigFont(expected), kIconHeight * 8),
             "");
@@ -333,7 +382,7 @@ TEST(ZarnfontPrepare, CheckAdviceRunAsWrittenGivesAnIconCheckAndBmpzarnTake) {
     const auto checked = RunZarnfont(dir.path(), {"check", c.checked});
     EXPECT_EQ(checked.exitStatus, 0) << what << ": " << checked.standardOutput;
     EXPECT_EQ(checked.standardOutput.find("warning"), std::string::npos) << checked.standardOutput;
-    const auto run = testing::RunBmpzarn(icons);
+    const auto run = testing::RunProgram(icons);
     ASSERT_EQ(run.exitStatus, 0) << what << ": " << run.standardError;
     EXPECT_EQ(testing::FontDifference(testing::ReadFile(icons / "ZarnBig.fnt"),
                                       testing::ExpectedBigFont({Expected(drawing, "scale", true)}),

@@ -23,7 +23,7 @@ bool Lit(const IconPicture& picture, int x, int y) {
 void ConvertTwo(const TempDir& dir, const IconPicture& a, const IconPicture& b) {
   testing::WriteFile(dir / "a.bmp", testing::BuildIconBmp(a));
   testing::WriteFile(dir / "b.bmp", testing::BuildIconBmp(b));
-  ASSERT_EQ(testing::RunBmpzarn(dir.path()).exitStatus, 0);
+  ASSERT_EQ(testing::RunProgram(dir.path()).exitStatus, 0);
 }
 
 TEST(ZarnfontShow, PipedEveryRowInFullAndStable) {

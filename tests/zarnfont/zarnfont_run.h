@@ -15,7 +15,7 @@ inline ProcessResult RunZarnfont(const std::filesystem::path& directory,
                                  std::vector<std::string> arguments, ProcessOptions options = {}) {
   options.program = ZARNFONT_PATH;
   options.arguments = std::move(arguments);
-  return RunBmpzarn(directory, options);
+  return RunProgram(directory, options);
 }
 
 // Copies the sample icons into directory.

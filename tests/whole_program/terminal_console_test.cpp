@@ -11,12 +11,12 @@
 #include <fstream>
 #include <string>
 
-#include "app/terminal_expectations.h"
 #include "support/bmp_builder.h"
 #include "support/process.h"
 #include "support/pty_harness.h"
 #include "support/report_line.h"
 #include "support/temp_dir.h"
+#include "whole_program/terminal_expectations.h"
 
 namespace zarn::testing {
 namespace {
@@ -423,7 +423,7 @@ TEST(TerminalConsole, ScriptRunnerStartedWithSigintIgnoredStillPassesCtrlCOn) {
   options.program = "/usr/bin/python3";
   options.arguments = {PTY_RUN_SCRIPT, (dir / "shown").string(), "\x03", BMPZARN_PATH};
   options.timeout = std::chrono::seconds(40);
-  const ProcessResult result = RunBmpzarn(dir.path(), options);
+  const ProcessResult result = RunProgram(dir.path(), options);
   EXPECT_EQ(result.exitStatus, 128 + SIGINT) << result.standardError;
   EXPECT_FALSE(result.timedOut);
 }

@@ -70,7 +70,7 @@ TEST(HostileDirectory, NamesNoDosDirectoryHoldsBecomeAliasesAndConvert) {
   ASSERT_EQ(mkfifo((dir / "F.BMP").c_str(), 0644), 0);  // never opened, so never blocks
   const std::set<std::string> before = Entries(dir.path());
 
-  const testing::ProcessResult run = testing::RunBmpzarn(dir.path());
+  const testing::ProcessResult run = testing::RunProgram(dir.path());
   ASSERT_EQ(run.exitStatus, 0) << run.standardOutput << run.standardError;
   EXPECT_EQ(run.standardOutput.find(" in module BMP-ZARN"), std::string::npos)
       << run.standardOutput;
@@ -122,7 +122,7 @@ TEST(HostileDirectory, ThreeHundredIconsStopAtTheThirteenthAndWriteNothing) {
   const std::vector<std::uint8_t> earlierBig(6967, 0x11);
   testing::WriteFile(dir / "ZarnBig.fnt", earlierBig);
 
-  const testing::ProcessResult run = testing::RunBmpzarn(dir.path());
+  const testing::ProcessResult run = testing::RunProgram(dir.path());
   EXPECT_EQ(run.exitStatus, 5) << run.standardOutput << run.standardError;
   EXPECT_TRUE(HasReportLine(run.standardOutput, "Illegal function call")) << run.standardOutput;
   EXPECT_EQ(testing::ReadFile(dir / "ZarnBig.fnt"), earlierBig);
@@ -166,7 +166,7 @@ TEST(HostileDirectory, SomethingOtherThanAFileWhereAFontFileBelongsIsRefused) {
     }
     const fs::file_type typeBefore = fs::symlink_status(font).type();
 
-    const testing::ProcessResult run = testing::RunBmpzarn(dir);
+    const testing::ProcessResult run = testing::RunProgram(dir);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 75) << run.standardOutput << run.standardError;
     EXPECT_TRUE(HasReportLine(run.standardOutput, "Path/File access error")) << run.standardOutput;
@@ -226,7 +226,7 @@ TEST(HostileDirectory, ARefusedFontFileLeavesBothEarlierFilesAndCheckPredictsIt)
     testing::ProcessOptions check;
     check.program = ZARNFONT_PATH;
     check.arguments = {"check"};
-    const testing::ProcessResult predicted = testing::RunBmpzarn(dir, check);
+    const testing::ProcessResult predicted = testing::RunProgram(dir, check);
     EXPECT_EQ(predicted.exitStatus, 75) << predicted.standardOutput << predicted.standardError;
     EXPECT_NE(
         predicted.standardOutput.find(std::string(c.font) + ": fatal: Path/File access error"),
@@ -237,7 +237,7 @@ TEST(HostileDirectory, ARefusedFontFileLeavesBothEarlierFilesAndCheckPredictsIt)
               std::string::npos)
         << predicted.standardOutput;
 
-    const testing::ProcessResult run = testing::RunBmpzarn(dir);
+    const testing::ProcessResult run = testing::RunProgram(dir);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 75) << run.standardOutput << run.standardError;
     for (const auto& [name, earlier] :
@@ -264,7 +264,7 @@ TEST(HostileDirectory, IconThatWaitsForDataIsReadAsWhatItGivesAtOnce) {
   testing::WriteFile(dir / "Z.BMP", testing::BuildIconBmp(testing::DistinctPicture(3)));
   testing::ProcessOptions options;
   options.timeout = std::chrono::seconds(10);
-  const testing::ProcessResult run = testing::RunBmpzarn(dir.path(), options);
+  const testing::ProcessResult run = testing::RunProgram(dir.path(), options);
   ASSERT_FALSE(run.timedOut) << "the read of the kernel log blocked";
   EXPECT_EQ(run.exitStatus, 0) << run.standardOutput << run.standardError;
   EXPECT_NE(run.standardOutput.find("I can only process Window BMP style pictures."),
@@ -298,7 +298,7 @@ TEST(HostileDirectory, IconWithoutPositionsIsReadForwardAndCheckAgrees) {
   fs::create_directory(icons);
   fs::create_symlink(pipe, icons / "TRACE.BMP");
   testing::WriteFile(icons / "Z.BMP", testing::BuildIconBmp(testing::DistinctPicture(3)));
-  const testing::ProcessResult run = testing::RunBmpzarn(icons);
+  const testing::ProcessResult run = testing::RunProgram(icons);
   EXPECT_EQ(run.exitStatus, 0) << run.standardOutput << run.standardError;
   EXPECT_EQ(run.standardOutput,
             "\x07I have a problem -- I could not load the file because...\r\n"
@@ -309,7 +309,7 @@ TEST(HostileDirectory, IconWithoutPositionsIsReadForwardAndCheckAgrees) {
   testing::ProcessOptions check;
   check.program = ZARNFONT_PATH;
   check.arguments = {"check"};
-  const testing::ProcessResult checked = testing::RunBmpzarn(icons, check);
+  const testing::ProcessResult checked = testing::RunProgram(icons, check);
   const std::size_t line = checked.standardOutput.find("TRACE.BMP");
   ASSERT_NE(line, std::string::npos) << checked.standardOutput;
   const std::string verdict =

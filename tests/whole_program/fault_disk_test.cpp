@@ -20,9 +20,9 @@ namespace zarn {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::BmpzarnChild;
 using testing::HasReportLine;
 using testing::ProcessOptions;
+using testing::ProgramChild;
 using testing::TempDir;
 using testing::TemporaryFilesIn;
 
@@ -76,7 +76,7 @@ TEST_F(SmallTmpfs, DiskFullWhileTheBigFontIsWrittenKeepsBothEarlierFiles) {
   LeaveFreeBlocks(1);  // the big file needs two blocks of 4 KiB
   ASSERT_LT(blockBytes_, 6967u);
 
-  const testing::ProcessResult run = testing::RunBmpzarn(disk());
+  const testing::ProcessResult run = testing::RunProgram(disk());
   EXPECT_EQ(run.exitStatus, kDiskFull) << run.standardOutput << run.standardError;
   EXPECT_TRUE(HasReportLine(run.standardOutput, "Disk full")) << run.standardOutput;
   EXPECT_EQ(testing::ReadFile(disk() / "ZarnBig.fnt"), kEarlierBig);
@@ -91,7 +91,7 @@ TEST_F(SmallTmpfs, DiskFullWhileTheSmallFontIsWrittenKeepsBothEarlierFiles) {
   testing::WriteFile(disk() / "ZarnSmal.fnt", kEarlierSmall);
   LeaveFreeBlocks(2);  // room for the big file and not one byte more
 
-  const testing::ProcessResult run = testing::RunBmpzarn(disk());
+  const testing::ProcessResult run = testing::RunProgram(disk());
   EXPECT_EQ(run.exitStatus, kDiskFull) << run.standardOutput << run.standardError;
   EXPECT_TRUE(HasReportLine(run.standardOutput, "Disk full")) << run.standardOutput;
   EXPECT_EQ(testing::ReadFile(disk() / "ZarnBig.fnt"), kEarlierBig);
@@ -111,7 +111,7 @@ TEST_F(SmallTmpfs, NoFreeDirectoryEntryIsTooManyFilesAndKeepsEarlierFiles) {
   ASSERT_EQ(statvfs(disk().c_str(), &info), 0);
   ASSERT_EQ(info.f_ffree, 0u);
 
-  const testing::ProcessResult run = testing::RunBmpzarn(disk());
+  const testing::ProcessResult run = testing::RunProgram(disk());
   EXPECT_EQ(run.exitStatus, kTooManyFiles) << run.standardOutput << run.standardError;
   EXPECT_TRUE(HasReportLine(run.standardOutput, "Too many files")) << run.standardOutput;
   EXPECT_EQ(testing::ReadFile(disk() / "ZarnBig.fnt"), kEarlierBig);
@@ -129,7 +129,7 @@ void ExpectPermissionDenied(const testing::ProcessResult& run) {
 TEST_F(SmallTmpfs, ReadOnlyFileSystemRefusesANewFontFile) {
   PutIcon("A.BMP", 1);
   MakeReadOnly();
-  ExpectPermissionDenied(testing::RunBmpzarn(disk()));
+  ExpectPermissionDenied(testing::RunProgram(disk()));
   EXPECT_FALSE(fs::exists(disk() / "ZarnBig.fnt"));
   EXPECT_FALSE(fs::exists(disk() / "ZarnSmal.fnt"));
 }
@@ -139,7 +139,7 @@ TEST_F(SmallTmpfs, ReadOnlyFileSystemKeepsEarlierFontFiles) {
   testing::WriteFile(disk() / "ZarnBig.fnt", kEarlierBig);
   testing::WriteFile(disk() / "ZarnSmal.fnt", kEarlierSmall);
   MakeReadOnly();
-  ExpectPermissionDenied(testing::RunBmpzarn(disk()));
+  ExpectPermissionDenied(testing::RunProgram(disk()));
   EXPECT_EQ(testing::ReadFile(disk() / "ZarnBig.fnt"), kEarlierBig);
   EXPECT_EQ(testing::ReadFile(disk() / "ZarnSmal.fnt"), kEarlierSmall);
 }
@@ -152,7 +152,7 @@ TEST(FileSizeLimit, IsDiskFullAndWritesNoFontFile) {
     testing::WriteFile(dir / "A.BMP", testing::BuildIconBmp(testing::DistinctPicture(3)));
     ProcessOptions setup;
     setup.fileSizeLimitBytes = limitBytes;
-    BmpzarnChild child(dir.path(), setup);
+    ProgramChild child(dir.path(), setup);
     const int status = child.Finish();
     EXPECT_EQ(status, kDiskFull) << child.output() << child.errors();
     EXPECT_TRUE(HasReportLine(child.output(), "Disk full")) << child.output();

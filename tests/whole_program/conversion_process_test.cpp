@@ -24,7 +24,7 @@ using testing::DistinctPicture;
 using testing::IconPicture;
 using testing::ProcessOptions;
 using testing::ProcessResult;
-using testing::RunBmpzarn;
+using testing::RunProgram;
 using testing::TempDir;
 
 // A text file reads as an info-header size of 0: not a Windows BMP.
@@ -59,7 +59,7 @@ void ExpectFonts(const TempDir& dir, const std::vector<IconPicture>& slots) {
 
 TEST(ConversionProcess, EmptyDirectoryRingsSaysSoAndCreatesNothing) {
   TempDir dir;
-  const ProcessResult result = RunBmpzarn(dir.path());
+  const ProcessResult result = RunProgram(dir.path());
   EXPECT_EQ(result.standardOutput, "\x07I couldent find any Icons!\r\n--Done--\r\n");
   EXPECT_EQ(result.standardError, "I couldent find any Icons!  No *.bmp file in " +
                                       fs::canonical(dir.path()).string() + "; nothing written.\n");
@@ -74,7 +74,7 @@ TEST(ConversionProcess, TheAccountGoesToStandardErrorAndNothingElseDependsOnIt) 
   TempDir dir;
   testing::WriteFile(dir / "a.bmp", {'t', 'e', 'x', 't'});
   PutIcon(dir, "folder-closed.bmp", DistinctPicture(4));
-  const ProcessResult result = RunBmpzarn(dir.path());
+  const ProcessResult result = RunProgram(dir.path());
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.standardOutput, std::string(kRefusedNotWindowsBmp) + "--Done--\r\n");
   EXPECT_EQ(result.standardError,
@@ -93,7 +93,7 @@ TEST(ConversionProcess, TheAccountGoesToStandardErrorAndNothingElseDependsOnIt) 
   for (const ProcessOptions& options : {closed, full}) {
     fs::remove(dir / "ZarnBig.fnt");
     fs::remove(dir / "ZarnSmal.fnt");
-    const ProcessResult again = RunBmpzarn(dir.path(), options);
+    const ProcessResult again = RunProgram(dir.path(), options);
     EXPECT_EQ(again.exitStatus, 0);
     EXPECT_EQ(again.standardOutput, result.standardOutput);
     EXPECT_EQ(again.standardError, "");
@@ -108,7 +108,7 @@ TEST(ConversionProcess, DirectoriesAndDanglingLinksAreNoIcons) {
   TempDir dir;
   fs::create_directory(dir / "X.BMP");
   fs::create_symlink("nowhere.bmp", dir / "dangling.bmp");
-  const ProcessResult result = RunBmpzarn(dir.path());
+  const ProcessResult result = RunProgram(dir.path());
   EXPECT_EQ(result.standardOutput, "\x07I couldent find any Icons!\r\n--Done--\r\n");
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(Entries(dir), (std::vector<std::string>{"X.BMP", "dangling.bmp"}));
@@ -118,7 +118,7 @@ TEST(ConversionProcess, OneIconFillsSlotZeroOfBothFiles) {
   TempDir dir;
   const IconPicture picture = DistinctPicture(1);
   PutIcon(dir, "icon.bmp", picture);
-  const ProcessResult result = RunBmpzarn(dir.path());
+  const ProcessResult result = RunProgram(dir.path());
   EXPECT_EQ(result.standardOutput, "--Done--\r\n");
   EXPECT_EQ(result.exitStatus, 0);
   ExpectFonts(dir, {picture});
@@ -134,7 +134,7 @@ TEST(ConversionProcess, TwelveIconsFillEverySlotInNameOrder) {
   for (int i = 0; i < 12; ++i) {
     pictures.push_back(DistinctPicture(static_cast<std::uint8_t>(i)));
   }
-  const ProcessResult result = RunBmpzarn(dir.path());
+  const ProcessResult result = RunProgram(dir.path());
   EXPECT_EQ(result.standardOutput, "--Done--\r\n");
   EXPECT_EQ(result.exitStatus, 0);
   ExpectFonts(dir, pictures);
@@ -147,7 +147,7 @@ TEST(ConversionProcess, ThirteenIconsEndWithTheReportAndWriteNoFile) {
             DistinctPicture(static_cast<std::uint8_t>(i)));
   }
   testing::WriteFile(dir / "ZarnBig.fnt", {'o', 'l', 'd'});  // an earlier run's file stays
-  const ProcessResult result = RunBmpzarn(dir.path());
+  const ProcessResult result = RunProgram(dir.path());
   EXPECT_TRUE(testing::IsOnlyReportLine(result.standardOutput, "Illegal function call"))
       << result.standardOutput;
   EXPECT_EQ(result.exitStatus, 5);
@@ -170,7 +170,7 @@ TEST(ConversionProcess, RefusedFileBetweenTwoGoodOnesUsesOneKeyAndTheRunGoesOn) 
   ProcessOptions options;
   options.input = testing::StandardInput::Descriptor;
   options.inputDescriptor = keyFile;
-  const ProcessResult result = RunBmpzarn(dir.path(), options);
+  const ProcessResult result = RunProgram(dir.path(), options);
   EXPECT_EQ(lseek(keyFile, 0, SEEK_CUR), 1);
   close(keyFile);
 
@@ -189,7 +189,7 @@ TEST(ConversionProcess, RefusalWithStandardInputAtItsEndOrClosedStillWritesTheFo
     PutIcon(dir, "b.bmp", DistinctPicture(2));
     ProcessOptions options;
     options.input = input;
-    const ProcessResult result = RunBmpzarn(dir.path(), options);
+    const ProcessResult result = RunProgram(dir.path(), options);
     EXPECT_EQ(result.standardOutput, std::string(kRefusedNotWindowsBmp) + "--Done--\r\n");
     EXPECT_EQ(result.exitStatus, 0);
     ExpectFonts(dir, {IconPicture{}, DistinctPicture(2)});
@@ -202,7 +202,7 @@ TEST(ConversionProcess, AReaderThatWentAwayDoesNotStopTheConversion) {
   PutIcon(dir, "b.bmp", DistinctPicture(2));
   ProcessOptions options;
   options.outputReaderGone = true;
-  const ProcessResult result = RunBmpzarn(dir.path(), options);
+  const ProcessResult result = RunProgram(dir.path(), options);
   EXPECT_EQ(result.exitStatus, 0);
   ExpectFonts(dir, {IconPicture{}, DistinctPicture(2)});
 }
@@ -216,7 +216,7 @@ TEST(ConversionProcess, ClosedStandardOutputNeverReachesAnIcon) {
   PutIcon(dir, "b.bmp", DistinctPicture(2));
   ProcessOptions options;
   options.outputClosed = true;
-  const ProcessResult result = RunBmpzarn(dir.path(), options);
+  const ProcessResult result = RunProgram(dir.path(), options);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(testing::ReadFile(dir / "a.bmp"), notABitmap);
   ExpectFonts(dir, {IconPicture{}, DistinctPicture(2)});
@@ -239,7 +239,7 @@ TEST(ConversionProcess, SlotsFollowByteOrderOfTheUpperCaseNames) {
       slots[static_cast<std::size_t>(c.slotOfName[k])] = picture;
     }
     SCOPED_TRACE(c.hostNames.front());
-    EXPECT_EQ(RunBmpzarn(dir.path()).exitStatus, 0);
+    EXPECT_EQ(RunProgram(dir.path()).exitStatus, 0);
     ExpectFonts(dir, slots);
   }
 }
@@ -247,7 +247,7 @@ TEST(ConversionProcess, SlotsFollowByteOrderOfTheUpperCaseNames) {
 TEST(ConversionProcess, NameThatIsNoShortNameIsConvertedUnderItsAlias) {
   TempDir dir;
   PutIcon(dir, "my favourite icon.bmp", DistinctPicture(9));
-  const ProcessResult result = RunBmpzarn(dir.path());
+  const ProcessResult result = RunProgram(dir.path());
   EXPECT_EQ(result.standardOutput, "--Done--\r\n");
   ExpectFonts(dir, {DistinctPicture(9)});
   EXPECT_EQ(Entries(dir),
@@ -259,7 +259,7 @@ TEST(ConversionProcess, NamesDifferingOnlyInCaseAreBothConverted) {
   TempDir dir;
   PutIcon(dir, "a.bmp", DistinctPicture(1));
   PutIcon(dir, "A.BMP", DistinctPicture(2));
-  EXPECT_EQ(RunBmpzarn(dir.path()).exitStatus, 0);
+  EXPECT_EQ(RunProgram(dir.path()).exitStatus, 0);
   const auto big = testing::ReadFile(dir / "ZarnBig.fnt");
   const auto inOrder = testing::ExpectedBigFont({DistinctPicture(1), DistinctPicture(2)});
   const auto swapped = testing::ExpectedBigFont({DistinctPicture(2), DistinctPicture(1)});
@@ -276,7 +276,7 @@ TEST(ConversionProcess, ReadOnlyBigFontEndsWithAccessErrorAndLeavesBothFiles) {
   testing::WriteFile(dir / "ZarnBig.fnt", {'b', 'i', 'g'});
   testing::WriteFile(dir / "ZarnSmal.fnt", {'s', 'm', 'a', 'l', 'l'});
   ASSERT_EQ(chmod((dir / "ZarnBig.fnt").c_str(), 0444), 0);
-  const ProcessResult result = RunBmpzarn(dir.path());
+  const ProcessResult result = RunProgram(dir.path());
   EXPECT_TRUE(testing::IsOnlyReportLine(result.standardOutput, "Path/File access error"))
       << result.standardOutput;
   EXPECT_EQ(result.exitStatus, 75);

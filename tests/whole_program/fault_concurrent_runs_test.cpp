@@ -45,7 +45,7 @@ TEST(ConcurrentRuns, LeaveOnlyCompleteFontFiles) {
   for (int r = 0; r < kRuns; ++r) {
     runners.emplace_back([&, r] {
       for (int round = 0; round < kRounds; ++round) {
-        statuses[r].push_back(testing::RunBmpzarn(dir.path()).exitStatus);
+        statuses[r].push_back(testing::RunProgram(dir.path()).exitStatus);
       }
       --running;
     });

@@ -69,7 +69,7 @@ LimitedRun RunUnderLimit(Console console, int resource, rlim_t value) {
     testing::ProcessOptions setup;
     setup.limits.emplace_back(resource, value);
     setup.timeout = std::chrono::seconds(20);
-    testing::BmpzarnChild child(dir.path(), setup);
+    testing::ProgramChild child(dir.path(), setup);
     child.WriteInput("kkk");
     const int status = child.Finish();
     return Judge(status, child.output(), child.errors(), dir.path());

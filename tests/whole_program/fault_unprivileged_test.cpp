@@ -21,9 +21,9 @@ namespace zarn {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::BmpzarnChild;
 using testing::HasReportLine;
 using testing::ProcessOptions;
+using testing::ProgramChild;
 using testing::TempDir;
 
 constexpr int kPathFileAccessError = 75;
@@ -135,12 +135,12 @@ TEST(UnprivilegedUser, RefusedAccessEndsTheRunAndReplacesNothing) {
       ProcessOptions check = setup;
       check.program = companion.string();
       check.arguments = {"check"};
-      const testing::ProcessResult predicted = testing::RunBmpzarn(dir, check);
+      const testing::ProcessResult predicted = testing::RunProgram(dir, check);
       EXPECT_EQ(predicted.exitStatus, kPathFileAccessError)
           << predicted.standardOutput << predicted.standardError;
     }
     setup.program = program.string();
-    BmpzarnChild child(dir, setup);
+    ProgramChild child(dir, setup);
     const int status = child.Finish();
     if (status == testing::kChildCannotEnterDirectory) {
       GTEST_SKIP() << "nobody cannot reach the temporary directory " << base.path()
@@ -186,7 +186,7 @@ TEST(UnprivilegedUser, SavesUnderAParentItMayNotSearch) {
   setup.program = program.string();
   setup.userId = nobody->uid;
   setup.groupId = nobody->gid;
-  BmpzarnChild child(dir, setup);  // enters the directory before it becomes nobody
+  ProgramChild child(dir, setup);  // enters the directory before it becomes nobody
   const int status = child.Finish();
   if (status == testing::kChildCannotEnterDirectory) {
     GTEST_SKIP() << "cannot enter " << dir;

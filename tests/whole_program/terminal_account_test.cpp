@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/terminal_expectations.h"
 #include "support/bmp_builder.h"
 #include "support/pty_harness.h"
 #include "support/report_line.h"
 #include "support/temp_dir.h"
+#include "whole_program/terminal_expectations.h"
 
 namespace zarn::testing {
 namespace {

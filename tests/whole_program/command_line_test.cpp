@@ -12,7 +12,7 @@ namespace zarn {
 namespace {
 
 using testing::ProcessOptions;
-using testing::RunBmpzarn;
+using testing::RunProgram;
 using testing::TempDir;
 
 ProcessOptions WithArguments(std::vector<std::string> arguments) {
@@ -29,7 +29,7 @@ std::size_t EntryCount(const TempDir& dir) {
 TEST(CommandLine, HelpAndVersionGoToStandardOutputAndConvertNothing) {
   TempDir dir;
   testing::WriteFile(dir / "icon.bmp", testing::BuildIconBmp(testing::DistinctPicture(1)));
-  const auto help = RunBmpzarn(dir.path(), WithArguments({"--help"}));
+  const auto help = RunProgram(dir.path(), WithArguments({"--help"}));
   EXPECT_EQ(help.exitStatus, 0);
   EXPECT_EQ(help.standardOutput.rfind("Usage: bmpzarn", 0), 0u) << help.standardOutput;
   // A user who reads only this learns of the companion.
@@ -37,7 +37,7 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputAndConvertNothing) {
             std::string::npos)
       << help.standardOutput;
   EXPECT_EQ(help.standardError, "");
-  const auto version = RunBmpzarn(dir.path(), WithArguments({"--version"}));
+  const auto version = RunProgram(dir.path(), WithArguments({"--version"}));
   EXPECT_EQ(version.exitStatus, 0);
   EXPECT_EQ(version.standardOutput, "bmpzarn 1.0.0\n");
   EXPECT_EQ(EntryCount(dir), 1u);
@@ -47,8 +47,8 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputAndConvertNothing) {
 // statuses after a signal.
 TEST(CommandLine, ShortHelpIsTheHelpAndItListsEveryExitStatus) {
   TempDir dir;
-  const auto help = RunBmpzarn(dir.path(), WithArguments({"--help"}));
-  const auto shortHelp = RunBmpzarn(dir.path(), WithArguments({"-h"}));
+  const auto help = RunProgram(dir.path(), WithArguments({"--help"}));
+  const auto shortHelp = RunProgram(dir.path(), WithArguments({"-h"}));
   EXPECT_EQ(shortHelp.exitStatus, 0);
   EXPECT_EQ(shortHelp.standardOutput, help.standardOutput);
   const std::string& text = help.standardOutput;
@@ -87,7 +87,7 @@ TEST(CommandLine, ABadArgumentIsNamedQuotedThenTheUsageLineStatus2AndNoFileTouch
            {{"-\x1b[2J"}, "unknown option '-\\x1B[2J'"},  // shown, never sent to the terminal
        }) {
     SCOPED_TRACE(c.problem);
-    const auto result = RunBmpzarn(dir.path(), WithArguments(c.arguments));
+    const auto result = RunProgram(dir.path(), WithArguments(c.arguments));
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_EQ(result.standardOutput, "");
     EXPECT_EQ(result.standardError, "bmpzarn: " + c.problem + "\n" + std::string(kUsage));

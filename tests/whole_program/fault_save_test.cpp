@@ -40,8 +40,8 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
-using testing::BmpzarnChild;
 using testing::ProcessOptions;
+using testing::ProgramChild;
 using testing::StraceProgram;
 using testing::TemporaryFilesIn;
 using testing::TestVolume;
@@ -135,7 +135,7 @@ class SaveOnVolume : public ::testing::TestWithParam<testing::VolumeCase> {
 TEST_P(SaveOnVolume, RunAfterRunReplacesTheFontFiles) {
   for (int run = 0; run < 3; ++run) {
     SCOPED_TRACE(run);
-    const testing::ProcessResult result = testing::RunBmpzarn(dir());
+    const testing::ProcessResult result = testing::RunProgram(dir());
     EXPECT_EQ(result.exitStatus, 0) << result.standardOutput << result.standardError;
     ExpectNewFontFiles();
     EXPECT_EQ(TemporaryFilesIn(dir()), std::vector<std::string>{});
@@ -150,7 +150,7 @@ TEST_P(SaveOnVolume, SignalsAtRandomMomentsLeaveNoTemporaryFileAfterTheNextRun) 
   milliseconds longest{0};
   for (int run = 0; run < 3; ++run) {
     const auto start = steady_clock::now();
-    ASSERT_EQ(testing::RunBmpzarn(dir()).exitStatus, 0);
+    ASSERT_EQ(testing::RunProgram(dir()).exitStatus, 0);
     longest = std::max(longest, std::chrono::duration_cast<milliseconds>(steady_clock::now() -
                                                                          start + milliseconds(1)));
   }
@@ -165,7 +165,7 @@ TEST_P(SaveOnVolume, SignalsAtRandomMomentsLeaveNoTemporaryFileAfterTheNextRun) 
     for (const EndingSignal& signal : kEndingSignals) {
       ProcessOptions setup;
       setup.withoutLeakCheck = true;
-      BmpzarnChild child(dir(), setup);
+      ProgramChild child(dir(), setup);
       std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
       kill(child.pid(), signal.number);
       const int status = child.Finish();
@@ -183,7 +183,7 @@ TEST_P(SaveOnVolume, SignalsAtRandomMomentsLeaveNoTemporaryFileAfterTheNextRun) 
       << "too few signals came while the run was going";
   ExpectOnlyWholeFontFiles();
 
-  ASSERT_EQ(testing::RunBmpzarn(dir()).exitStatus, 0);
+  ASSERT_EQ(testing::RunProgram(dir()).exitStatus, 0);
   EXPECT_EQ(TemporaryFilesIn(dir()), std::vector<std::string>{});
   ExpectNewFontFiles();
 }
@@ -199,7 +199,7 @@ TEST_P(SaveOnVolume, SignalDuringTheFlushLeavesNoTemporaryFile) {
     SCOPED_TRACE(number);
     PutEarlierFiles();
     const ProcessOptions setup = UnderStrace(strace, "fsync", "delay_enter=500000");
-    BmpzarnChild child(dir(), setup);
+    ProgramChild child(dir(), setup);
     const auto deadline = steady_clock::now() + std::chrono::seconds(10);
     while (!IsFlushing(child.pid()) && steady_clock::now() < deadline) {
       std::this_thread::sleep_for(milliseconds(2));
@@ -223,7 +223,7 @@ TEST_P(SaveOnVolume, SigkillDuringTheFlushLeavesNothingWhereFilesMayBeUnnamed) {
   }
   PutEarlierFiles();
   const ProcessOptions setup = UnderStrace(strace, "fsync", "delay_enter=500000");
-  BmpzarnChild child(dir(), setup);
+  ProgramChild child(dir(), setup);
   const auto deadline = steady_clock::now() + std::chrono::seconds(10);
   while (!IsFlushing(child.pid()) && steady_clock::now() < deadline) {
     std::this_thread::sleep_for(milliseconds(2));
@@ -236,7 +236,7 @@ TEST_P(SaveOnVolume, SigkillDuringTheFlushLeavesNothingWhereFilesMayBeUnnamed) {
   EXPECT_EQ(TemporaryFilesIn(dir()).empty(), unnamed);
   EXPECT_EQ(testing::ReadFile(dir() / "ZarnBig.fnt"), kEarlierBig);
   EXPECT_EQ(testing::ReadFile(dir() / "ZarnSmal.fnt"), kEarlierSmall);
-  ASSERT_EQ(testing::RunBmpzarn(dir()).exitStatus, 0);
+  ASSERT_EQ(testing::RunProgram(dir()).exitStatus, 0);
   EXPECT_EQ(TemporaryFilesIn(dir()), std::vector<std::string>{});
 }
 
@@ -273,7 +273,7 @@ TEST_P(SaveOnVolume, RemovesOnlyTheTemporaryFilesOfEndedRuns) {
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
 
-  const testing::ProcessResult result = testing::RunBmpzarn(dir());
+  const testing::ProcessResult result = testing::RunProgram(dir());
   close(held);
   EXPECT_EQ(result.exitStatus, 0) << result.standardOutput << result.standardError;
   ExpectNewFontFiles();
@@ -309,11 +309,11 @@ TEST(SaveBesideACopyInFlight, LeavesRsyncsFileAlone) {
   copy.program = "/usr/bin/rsync";
   copy.arguments = {"--bwlimit=48", (source / "ZarnBig.fnt").string(), dir.path().string() + "/"};
   copy.timeout = std::chrono::seconds(30);
-  BmpzarnChild rsync(source.path(), copy);
+  ProgramChild rsync(source.path(), copy);
   int runs = 0;
   while (kill(rsync.pid(), 0) == 0 && runs < 400) {
     const std::vector<std::string> temporaries = TemporaryFilesIn(dir.path());
-    ASSERT_EQ(testing::RunBmpzarn(dir.path()).exitStatus, 0);
+    ASSERT_EQ(testing::RunProgram(dir.path()).exitStatus, 0);
     ++runs;
     if (std::ranges::any_of(
             temporaries,
@@ -340,7 +340,7 @@ TEST(SaveOfAVanishingFile, GoesOnAsIfThereWereNoEarlierFile) {
   testing::WriteFile(dir / "A.BMP", testing::BuildIconBmp(slots.front()));
   testing::WriteFile(dir / "ZarnBig.fnt", kEarlierBig);
   const ProcessOptions setup = UnderStrace(strace, "faccessat,faccessat2", "error=ENOENT");
-  BmpzarnChild child(dir.path(), setup);
+  ProgramChild child(dir.path(), setup);
   EXPECT_EQ(child.Finish(), 0) << child.output() << child.errors();
   EXPECT_EQ(testing::FontDifference(testing::ReadFile(dir / "ZarnBig.fnt"),
                                     testing::ExpectedBigFont(slots), 580),
@@ -373,7 +373,7 @@ TEST(SaveOfThePair, ARenameThatFailsLeavesThePairOrOnlyTheBigFileNew) {
     testing::WriteFile(dir / "ZarnSmal.fnt", kEarlierSmall);
     const ProcessOptions setup = UnderStrace(strace, "rename,renameat,renameat2",
                                              "error=EIO:when=" + std::to_string(failing));
-    BmpzarnChild child(dir.path(), setup);
+    ProgramChild child(dir.path(), setup);
     EXPECT_EQ(child.Finish(), 57) << child.output() << child.errors();
     EXPECT_TRUE(testing::HasReportLine(child.output(), "Device I/O error")) << child.output();
     EXPECT_NE(child.errors().find(accounts[failing - 1]), std::string::npos) << child.errors();
@@ -425,8 +425,8 @@ TEST(SaveOfThePair, AnAppendOnlyTargetEndsTheRunBeforeEitherFileIsReplaced) {
     ProcessOptions check;
     check.program = ZARNFONT_PATH;
     check.arguments = {"check"};
-    const testing::ProcessResult predicted = testing::RunBmpzarn(dir.path(), check);
-    BmpzarnChild child(dir.path(), ProcessOptions{});
+    const testing::ProcessResult predicted = testing::RunProgram(dir.path(), check);
+    ProgramChild child(dir.path(), ProcessOptions{});
     const int status = child.Finish();
     const std::vector<std::string> left = TemporaryFilesIn(dir.path());
     ASSERT_TRUE(SetInodeFlag(marked, FS_APPEND_FL, false));
@@ -453,7 +453,7 @@ TEST(SaveOfThePair, NamesTheUnnamedFilesWhicheverWayTheKernelAllows) {
     testing::TempDir dir;
     testing::WriteFile(dir / "A.BMP", testing::BuildIconBmp(slots.front()));
     testing::WriteFile(dir / "ZarnBig.fnt", kEarlierBig);
-    BmpzarnChild child(dir.path(), UnderStrace(strace, "linkat", refused));
+    ProgramChild child(dir.path(), UnderStrace(strace, "linkat", refused));
     EXPECT_EQ(child.Finish(), 0) << child.output() << child.errors();
     EXPECT_EQ(testing::FontDifference(testing::ReadFile(dir / "ZarnBig.fnt"),
                                       testing::ExpectedBigFont(slots), 580),
@@ -504,7 +504,7 @@ TEST(SaveInADeepWorkingDirectory, WritesBothFontFiles) {
   const std::vector<testing::IconPicture> slots = {testing::DistinctPicture(9)};
   testing::WriteFile("A.BMP", testing::BuildIconBmp(slots.front()));
   testing::WriteFile("ZarnSmal.fnt", kEarlierSmall);  // replaced, and new
-  BmpzarnChild child(".", ProcessOptions{});
+  ProgramChild child(".", ProcessOptions{});
   const int status = child.Finish();
   const std::vector<std::uint8_t> big = testing::ReadFile("ZarnBig.fnt");
   const std::vector<std::uint8_t> small = testing::ReadFile("ZarnSmal.fnt");

@@ -21,8 +21,8 @@ namespace zarn {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::BmpzarnChild;
 using testing::HasReportLine;
+using testing::ProgramChild;
 using testing::TempDir;
 
 constexpr std::string_view kRefusalShown = "I can only process Window BMP style pictures.\r\n";
@@ -48,7 +48,7 @@ TEST(NoFreeDescriptor, TheNextOpenFailsWithItsTableError) {
     }
     testing::ProcessOptions setup;
     setup.withoutLeakCheck = true;
-    BmpzarnChild child(dir.path(), setup);
+    ProgramChild child(dir.path(), setup);
     ASSERT_TRUE(child.WaitForOutput(kRefusalShown, std::chrono::seconds(20))) << child.output();
     // Descriptors 0, 1, 2 and the refused icon's: none is left once the limit is 3.
     const rlimit limit{3, 3};
@@ -76,7 +76,7 @@ TEST(NoFreeDescriptor, TheListingFailsWithTooManyFiles) {
   setup.withoutLeakCheck = true;
   setup.standardErrorClosed = true;
   setup.limits.emplace_back(RLIMIT_NOFILE, 3);
-  testing::BmpzarnChild child(dir.path(), setup);
+  testing::ProgramChild child(dir.path(), setup);
   const int status = child.Finish();
   EXPECT_EQ(status, 67) << child.output();
   EXPECT_TRUE(HasReportLine(child.output(), "Too many files")) << child.output();
