@@ -280,8 +280,10 @@ constexpr char kPrepareFooter[] =
     "JPEG or PNG within), GIF (its first frame), PNM (PBM, PGM, PPM, plain and raw) and JPEG,\n"
     "up to 8192 x 8192 pixels and 320 MiB a file. A pixel is dark below the threshold of its\n"
     "luminance (Rec. 709); a pixel less than half opaque is never lit.\n"
-    "Never writes over a picture it reads, even with --force. Exit status: 0 when every\n"
-    "picture gave its icons, 1 when any was refused.";
+    "Never writes over a picture it reads, even with --force.";
+constexpr char kPrepareStatuses[] =
+    "Exit status: 0 when every picture gave its icons, 1 when any was refused, 2 for a bad\n"
+    "command or option.";
 
 std::optional<std::string> ReadPrepareArguments(const ParsedArguments& arguments,
                                                 PrepareRequest& request) {
@@ -320,7 +322,7 @@ std::optional<std::string> ReadPrepareArguments(const ParsedArguments& arguments
 int PrepareFromArguments(const ParsedArguments& arguments) {
   PrepareRequest request;
   if (const auto problem = ReadPrepareArguments(arguments, request)) {
-    return BadUsage(*problem);
+    return BadUsage(*problem, kPrepareCommand.name);
   }
   return RunPrepare(request);
 }
@@ -336,6 +338,7 @@ const Command kPrepareCommand = {
     .mostPositionals = kAnyCount,
     .options = kPrepareOptions,
     .footer = kPrepareFooter,
+    .statuses = kPrepareStatuses,
     .run = PrepareFromArguments,
 };
 

@@ -76,6 +76,14 @@ std::vector<DirectoryEntry> ListCurrentDirectory(const CallSite& site) {
   }
 }
 
+std::optional<ErrorNumber> ListingRefusal() {
+  const std::unique_ptr<DIR, DirectoryCloser> directory(opendir("."));
+  if (!directory) {
+    return ErrorForHostFailure(HostOperation::List, errno);
+  }
+  return std::nullopt;
+}
+
 bool MakeDirectoryUnlessTaken(const std::string& path, const CallSite& site) {
   if (mkdir(path.c_str(), 0777) == 0) {
     return true;
