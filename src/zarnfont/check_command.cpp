@@ -47,8 +47,7 @@ IconReport JudgeIcon(const std::string& dosName, const std::string& hostName,
       report.warnings.push_back(
           "the file is gone since the listing: bmpzarn would create it empty and refuse it");
       break;
-    case platform::FileHeadOutcome::Read:
-      break;
+    case platform::FileHeadOutcome::Read: break;
   }
   LandedIcon landed = LandIcon(head.bytes, head.sizeBytes);
   const BitmapVerdict& verdict = landed.verdict;

@@ -76,21 +76,14 @@ std::string MendWith(const IconFacts& icon, std::string_view options = "",
 // The well-known info-header sizes other than 40.
 std::string InfoHeaderKind(std::uint32_t size) {
   switch (size) {
-    case 12:
-      return "a 12-byte (OS/2 1.x) info header";
+    case 12: return "a 12-byte (OS/2 1.x) info header";
     case 16:
-    case 64:
-      return "a " + std::to_string(size) + "-byte (OS/2 2.x) info header";
-    case 52:
-      return "a 52-byte (version 2) info header";
-    case 56:
-      return "a 56-byte (version 3) info header";
-    case 108:
-      return "a 108-byte (version 4) info header";
-    case 124:
-      return "a 124-byte (version 5) info header";
-    default:
-      return "an info header of " + std::to_string(size) + " bytes";
+    case 64: return "a " + std::to_string(size) + "-byte (OS/2 2.x) info header";
+    case 52: return "a 52-byte (version 2) info header";
+    case 56: return "a 56-byte (version 3) info header";
+    case 108: return "a 108-byte (version 4) info header";
+    case 124: return "a 124-byte (version 5) info header";
+    default: return "an info header of " + std::to_string(size) + " bytes";
   }
 }
 
@@ -247,8 +240,7 @@ std::optional<std::string> MostlyLit(const IconFacts& icon) {
     case LitParts::Dark:
       return share + LitColours(icon.head, true) + ", so the icon will show inverted" +
              MendWith(icon, "--lit light ", "to light the light parts instead");
-    case LitParts::Unknown:
-      return share + "the icon will show mostly lit" + MendWith(icon);
+    case LitParts::Unknown: return share + "the icon will show mostly lit" + MendWith(icon);
   }
   return std::nullopt;
 }

@@ -45,12 +45,9 @@ std::string CellName(std::string_view path, const SheetGrid& sheet, std::uint32_
 
 const char* FitName(picture::IconFit fit) {
   switch (fit) {
-    case picture::IconFit::Scale:
-      return "scale";
-    case picture::IconFit::Pad:
-      return "pad";
-    case picture::IconFit::Crop:
-      return "crop";
+    case picture::IconFit::Scale: return "scale";
+    case picture::IconFit::Pad: return "pad";
+    case picture::IconFit::Crop: return "crop";
   }
   return "";
 }
@@ -64,17 +61,14 @@ std::optional<picture::DecodedPicture> ReadPicture(const std::string& path) {
   const platform::FileHead head =
       platform::ReadFileHead(path, static_cast<std::size_t>(kLargestPictureFileBytes) + 1);
   switch (head.outcome) {
-    case platform::FileHeadOutcome::Missing:
-      Complain(path, "no such file");
-      return std::nullopt;
+    case platform::FileHeadOutcome::Missing: Complain(path, "no such file"); return std::nullopt;
     case platform::FileHeadOutcome::NotRegular:
       Complain(path, "not a regular file");
       return std::nullopt;
     case platform::FileHeadOutcome::Refused:
       Complain(path, ErrorText(head.error));
       return std::nullopt;
-    case platform::FileHeadOutcome::Read:
-      break;
+    case platform::FileHeadOutcome::Read: break;
   }
   if (head.sizeBytes > kLargestPictureFileBytes) {
     Complain(path, "larger than the " + std::to_string(kLargestPictureFileBytes >> 20) +
