@@ -11,8 +11,10 @@ declare -A fuzz_max_len=(
 fuzz_targets=(loader_fuzzer blocks_fuzzer open_name_fuzzer dos_names_fuzzer font_file_fuzzer
   picture_fuzzer)
 
-# Configures the fuzz preset and builds only the fuzz targets.
+# Configures a preset (the fuzz one unless named) and builds only the fuzz targets, which are
+# then in build-<preset>/fuzz/.
 build_fuzz_targets() {
-  cmake --preset fuzz >/dev/null
-  cmake --build --preset fuzz -j "$(nproc)" --target "${fuzz_targets[@]}"
+  local preset=${1:-fuzz}
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$(nproc)" --target "${fuzz_targets[@]}"
 }

@@ -3,8 +3,12 @@
 # package unpacked into a scratch root (`dpkg-deb -x`). Each installed program must convert a
 # copy of the samples into the same font files as the build's own program; the manual pages
 # must lint clean; the package's control fields must name what the programs really need.
+#   scripts/check-install.sh          builds the programs preset (build-programs/) and checks it
+#   scripts/check-install.sh BUILD    checks the build folder BUILD (brought up to date, not
+#                                     configured), e.g. build/ once the default preset is built
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build=${1:-build-programs}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -13,10 +17,14 @@ fail() {
   exit 1
 }
 
-echo "-- building the programs (build-programs/)"
-cmake --preset programs --log-level=WARNING >/dev/null
-cmake --build --preset programs -j "$(nproc)" >/dev/null
-version=$(build-programs/bmpzarn --version)
+if [ $# -eq 0 ]; then
+  echo "-- configuring the programs (build-programs/)"
+  cmake --preset programs --log-level=WARNING >/dev/null
+fi
+[ -f "$build/CMakeCache.txt" ] || fail "$build is not a configured build folder"
+echo "-- building the programs ($build/)"
+cmake --build "$build" -j "$(nproc)" >/dev/null
+version=$("$build/bmpzarn" --version)
 version=${version#bmpzarn }
 
 echo "-- linting the manual pages"
@@ -35,7 +43,7 @@ convert_samples() {
   grep -q -- '--Done--' "$2.out" || fail "$1 did not end with --Done--"
 }
 
-convert_samples "$PWD/build-programs/bmpzarn" "$work/reference"
+convert_samples "$(realpath "$build")/bmpzarn" "$work/reference"
 
 # The installed tree under $1 holds exactly the program and its manual page, and converts.
 check_tree() {
@@ -57,11 +65,11 @@ check_tree() {
 }
 
 echo "-- cmake --install into a scratch prefix"
-cmake --install build-programs --prefix "$work/prefix" >/dev/null
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
 check_tree "$work/prefix" "$work/from-prefix"
 
 echo "-- cpack -G DEB, unpacked into a scratch root"
-(cd build-programs && cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1) ||
+(cd "$build" && cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1) ||
   fail "cpack failed: $(cat "$work/cpack.log")"
 architecture=$(dpkg --print-architecture)
 deb=$work/package/bmpzarn_${version}_${architecture}.deb
