@@ -181,21 +181,11 @@ void Place(ScreenCanvas& canvas, Table& table, FuzzedDataProvider& input) {
         const bool s = ModelPixel(canvas, x + c, y + r);
         bool result = false;
         switch (rule) {
-          case CombiningRule::Or:
-            result = s || b;
-            break;
-          case CombiningRule::And:
-            result = s && b;
-            break;
-          case CombiningRule::InvertedCopy:
-            result = !b;
-            break;
-          case CombiningRule::Copy:
-            result = b;
-            break;
-          case CombiningRule::Xor:
-            result = s != b;
-            break;
+          case CombiningRule::Or: result = s || b; break;
+          case CombiningRule::And: result = s && b; break;
+          case CombiningRule::InvertedCopy: result = !b; break;
+          case CombiningRule::Copy: result = b; break;
+          case CombiningRule::Xor: result = s != b; break;
         }
         ModelSetPixel(expected, x + c, y + r, result);
       }
@@ -266,15 +256,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (int i = 0; i < kMaxOperations && input.remaining_bytes() > 0; ++i) {
     switch (input.ConsumeIntegralInRange<int>(0, 2)) {
-      case 0:
-        Capture(*canvas, table, input);
-        break;
-      case 1:
-        Place(*canvas, table, input);
-        break;
-      case 2:
-        WriteHeader(table, input);
-        break;
+      case 0: Capture(*canvas, table, input); break;
+      case 1: Place(*canvas, table, input); break;
+      case 2: WriteHeader(table, input); break;
     }
   }
   return 0;

@@ -87,8 +87,7 @@ bool IsOpenError(ErrorNumber number) {
     case ErrorNumber::PathFileAccessError:
     case ErrorNumber::TooManyFiles:
     case ErrorNumber::DeviceUnavailable:
-    case ErrorNumber::OutOfMemory:
-      return true;
+    case ErrorNumber::OutOfMemory: return true;
     case ErrorNumber::IllegalFunctionCall:
     case ErrorNumber::SubscriptOutOfRange:
     case ErrorNumber::OutOfStringSpace:
@@ -98,8 +97,7 @@ bool IsOpenError(ErrorNumber number) {
     case ErrorNumber::DiskFull:
     case ErrorNumber::BadRecordNumber:
     case ErrorNumber::DiskNotReady:
-    case ErrorNumber::DiskMediaError:
-      return false;
+    case ErrorNumber::DiskMediaError: return false;
   }
   return false;
 }

@@ -139,11 +139,8 @@ std::string FormatRunAccount(const RunAccount& account, const std::optional<std:
       text +=
           "I couldent find any Icons!  No *.bmp file " + Where(directory) + "; nothing written.\n";
       break;
-    case RunOutcome::Fatal:
-      text += FatalLine(account);
-      break;
-    case RunOutcome::Unfinished:
-      break;
+    case RunOutcome::Fatal: text += FatalLine(account); break;
+    case RunOutcome::Unfinished: break;
   }
   // Too narrow a width for the indent to leave room is not worth breaking for.
   return width && *width > 2 * kContinuationIndent ? WrappedLines(text, *width) : text;

@@ -31,12 +31,9 @@ std::int16_t MinusOne16(std::int16_t a) {
 
 std::string_view RejectReasonLine(RejectReason reason) {
   switch (reason) {
-    case RejectReason::TooManyColours:
-      return "I can only process 2 color (B/W) images.";
-    case RejectReason::NotWindowsBmp:
-      return "I can only process Window BMP style pictures.";
-    case RejectReason::NotBmp:
-      return "I can only load BMP files.";
+    case RejectReason::TooManyColours: return "I can only process 2 color (B/W) images.";
+    case RejectReason::NotWindowsBmp: return "I can only process Window BMP style pictures.";
+    case RejectReason::NotBmp: return "I can only load BMP files.";
   }
   return {};
 }

@@ -29,10 +29,8 @@ bool Greater(const IconName& a, const IconName& b) {
 bool IsIconFile(const platform::DirectoryEntry& entry) {
   switch (entry.kind) {
     case platform::DirectoryEntryKind::RegularFile:
-    case platform::DirectoryEntryKind::LinkToRegularFile:
-      return HasIconExtension(entry.name);
-    case platform::DirectoryEntryKind::Other:
-      return false;
+    case platform::DirectoryEntryKind::LinkToRegularFile: return HasIconExtension(entry.name);
+    case platform::DirectoryEntryKind::Other: return false;
   }
   return false;
 }

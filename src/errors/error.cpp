@@ -8,44 +8,25 @@ namespace zarn {
 
 std::string_view ErrorText(ErrorNumber number) {
   switch (number) {
-    case ErrorNumber::IllegalFunctionCall:
-      return "Illegal function call";
-    case ErrorNumber::OutOfMemory:
-      return "Out of memory";
-    case ErrorNumber::SubscriptOutOfRange:
-      return "Subscript out of range";
-    case ErrorNumber::OutOfStringSpace:
-      return "Out of string space";
-    case ErrorNumber::DeviceFault:
-      return "Device fault";
-    case ErrorNumber::BadFileNameOrNumber:
-      return "Bad file name or number";
-    case ErrorNumber::FileNotFound:
-      return "File not found";
-    case ErrorNumber::FileAlreadyOpen:
-      return "File already open";
-    case ErrorNumber::DeviceIoError:
-      return "Device I/O error";
-    case ErrorNumber::DiskFull:
-      return "Disk full";
-    case ErrorNumber::BadRecordNumber:
-      return "Bad record number";
-    case ErrorNumber::BadFileName:
-      return "Bad file name";
-    case ErrorNumber::TooManyFiles:
-      return "Too many files";
-    case ErrorNumber::DeviceUnavailable:
-      return "Device unavailable";
-    case ErrorNumber::PermissionDenied:
-      return "Permission denied";
-    case ErrorNumber::DiskNotReady:
-      return "Disk not ready";
-    case ErrorNumber::DiskMediaError:
-      return "Disk-media error";
-    case ErrorNumber::PathFileAccessError:
-      return "Path/File access error";
-    case ErrorNumber::PathNotFound:
-      return "Path not found";
+    case ErrorNumber::IllegalFunctionCall: return "Illegal function call";
+    case ErrorNumber::OutOfMemory: return "Out of memory";
+    case ErrorNumber::SubscriptOutOfRange: return "Subscript out of range";
+    case ErrorNumber::OutOfStringSpace: return "Out of string space";
+    case ErrorNumber::DeviceFault: return "Device fault";
+    case ErrorNumber::BadFileNameOrNumber: return "Bad file name or number";
+    case ErrorNumber::FileNotFound: return "File not found";
+    case ErrorNumber::FileAlreadyOpen: return "File already open";
+    case ErrorNumber::DeviceIoError: return "Device I/O error";
+    case ErrorNumber::DiskFull: return "Disk full";
+    case ErrorNumber::BadRecordNumber: return "Bad record number";
+    case ErrorNumber::BadFileName: return "Bad file name";
+    case ErrorNumber::TooManyFiles: return "Too many files";
+    case ErrorNumber::DeviceUnavailable: return "Device unavailable";
+    case ErrorNumber::PermissionDenied: return "Permission denied";
+    case ErrorNumber::DiskNotReady: return "Disk not ready";
+    case ErrorNumber::DiskMediaError: return "Disk-media error";
+    case ErrorNumber::PathFileAccessError: return "Path/File access error";
+    case ErrorNumber::PathNotFound: return "Path not found";
   }
   return "Unprintable error";
 }

@@ -226,8 +226,7 @@ std::string CheckGifFirstFrame(std::span<const std::uint8_t> bytes) {
         }
         at += 10 + tableBytes(bytes[at + 9]) + 1;
         return skipSubBlocks() ? "" : kCutShort;
-      default:
-        return "a damaged GIF (no image)";
+      default: return "a damaged GIF (no image)";
     }
   }
   return kCutShort;

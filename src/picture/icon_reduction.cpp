@@ -165,13 +165,9 @@ ReducedIcon ReduceToIcon(const Picture& picture, const PictureCell& cell,
     return icon;
   }
   switch (rule.fit) {
-    case IconFit::Scale:
-      ReduceScaled(picture, cell, rule, icon);
-      break;
+    case IconFit::Scale: ReduceScaled(picture, cell, rule, icon); break;
     case IconFit::Pad:
-    case IconFit::Crop:
-      ReduceUnscaled(picture, cell, rule, icon);
-      break;
+    case IconFit::Crop: ReduceUnscaled(picture, cell, rule, icon); break;
   }
   return icon;
 }

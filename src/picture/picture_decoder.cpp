@@ -38,18 +38,12 @@ Format FormatOf(std::span<const std::uint8_t> bytes) {
 
 const char* NameOf(Format format) {
   switch (format) {
-    case Format::Png:
-      return "PNG";
-    case Format::Bmp:
-      return "BMP";
-    case Format::Gif:
-      return "GIF";
-    case Format::Pnm:
-      return "PNM";
-    case Format::Jpeg:
-      return "JPEG";
-    case Format::Other:
-      break;
+    case Format::Png: return "PNG";
+    case Format::Bmp: return "BMP";
+    case Format::Gif: return "GIF";
+    case Format::Pnm: return "PNM";
+    case Format::Jpeg: return "JPEG";
+    case Format::Other: break;
   }
   return "picture";
 }
@@ -57,17 +51,12 @@ const char* NameOf(Format format) {
 // What the decoders do not look at themselves.
 std::string CheckForm(Format format, std::span<const std::uint8_t> bytes) {
   switch (format) {
-    case Format::Png:
-      return CheckPngChunks(bytes);
-    case Format::Bmp:
-      return CheckBmpForm(bytes);
-    case Format::Jpeg:
-      return CheckJpegSegments(bytes);
-    case Format::Gif:
-      return CheckGifFirstFrame(bytes);
+    case Format::Png: return CheckPngChunks(bytes);
+    case Format::Bmp: return CheckBmpForm(bytes);
+    case Format::Jpeg: return CheckJpegSegments(bytes);
+    case Format::Gif: return CheckGifFirstFrame(bytes);
     case Format::Pnm:
-    case Format::Other:
-      break;
+    case Format::Other: break;
   }
   return "";
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "screen/glyphs.h"
@@ -29,16 +31,19 @@ Glyph CellRows(const ScreenCanvas& canvas, const std::array<std::size_t, kCellSi
   return rows;
 }
 
+// Eight bytes at a time: every frame looks at every row.
 bool IsBlankRow(const ScreenCanvas& canvas, int row0) {
+  static_assert(kBytesPerPixelRow % sizeof(std::uint64_t) == 0);
+  std::uint64_t lit = 0;
   for (int k = 0; k < kCellSizePx; ++k) {
-    const std::size_t start = RowOffsetBytes(kCellSizePx * row0 + k);
-    if (std::any_of(canvas.image.begin() + static_cast<std::ptrdiff_t>(start),
-                    canvas.image.begin() + static_cast<std::ptrdiff_t>(start + kBytesPerPixelRow),
-                    [](std::uint8_t byte) { return byte != 0; })) {
-      return false;
+    const std::uint8_t* const start = canvas.image.data() + RowOffsetBytes(kCellSizePx * row0 + k);
+    for (std::size_t at = 0; at < kBytesPerPixelRow; at += sizeof(std::uint64_t)) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, start + at, sizeof word);
+      lit |= word;
     }
   }
-  return true;
+  return lit == 0;
 }
 
 std::string CellText(const Glyph& rows, CellSymbolSet set) {
@@ -137,6 +142,55 @@ std::string RedrawBytes(CellFrame& shown, CellFrame next, std::string_view clear
     bytes += FrameUpdate(shown, next, cursorMoves);
   }
   shown = std::move(next);
+  return bytes;
+}
+
+std::string RedrawCanvas(CellFrame& shown, const ScreenCanvas& canvas, int terminalColumns,
+                         int terminalRows, CellSymbolSet set, std::string_view clearScreen,
+                         CursorMoves& cursorMoves) {
+  const int columns = std::clamp(terminalColumns, 0, kTextColumns);
+  const int rows = std::clamp(terminalRows, 0, kTextRows);
+  std::string bytes;
+  if (shown.cells.empty() || shown.columns != columns || shown.rows != rows) {
+    bytes = clearScreen;  // cleared: every cell shows a blank
+    shown.columns = columns;
+    shown.rows = rows;
+    shown.cells.assign(static_cast<std::size_t>(columns * rows), std::string(1, ' '));
+  }
+  const std::string unlit = CellText(Glyph{}, set);
+  std::vector<std::string> lit(static_cast<std::size_t>(columns));  // a row that holds pixels
+  for (int row0 = 0; row0 < rows; ++row0) {
+    // Most rows are unlit: their cells are compared with the one unlit cell, not made.
+    const bool blank = IsBlankRow(canvas, row0);
+    if (!blank) {
+      const std::array<std::size_t, kCellSizePx> starts = PixelRowStarts(row0);
+      for (int column0 = 0; column0 < columns; ++column0) {
+        const Glyph cellRows = CellRows(canvas, starts, column0);
+        lit[static_cast<std::size_t>(column0)] =
+            cellRows == Glyph{} ? unlit : CellText(cellRows, set);
+      }
+    }
+    const auto next = [&](int column0) -> const std::string& {
+      return blank ? unlit : lit[static_cast<std::size_t>(column0)];
+    };
+    std::string* const shownRow = shown.cells.data() + static_cast<std::ptrdiff_t>(row0 * columns);
+    int first = 0;
+    int last = columns - 1;
+    while (first <= last && shownRow[first] == next(first)) {
+      ++first;
+    }
+    while (last >= first && shownRow[last] == next(last)) {
+      --last;
+    }
+    if (first > last) {
+      continue;
+    }
+    bytes += CursorMoveTo(cursorMoves, row0 + 1, first + 1);
+    for (int column0 = first; column0 <= last; ++column0) {
+      bytes += next(column0);
+      shownRow[column0] = next(column0);
+    }
+  }
   return bytes;
 }
 

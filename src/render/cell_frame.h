@@ -52,6 +52,12 @@ std::string FrameUpdate(const CellFrame& previous, const CellFrame& next, Cursor
 std::string RedrawBytes(CellFrame& shown, CellFrame next, std::string_view clearScreen,
                         CursorMoves& cursorMoves);
 
+// The bytes of RedrawBytes(shown, RenderCells(canvas, terminalColumns, terminalRows, set), ...),
+// made a row at a time into shown itself: a frame's worth of cells fewer made, copied and freed.
+std::string RedrawCanvas(CellFrame& shown, const ScreenCanvas& canvas, int terminalColumns,
+                         int terminalRows, CellSymbolSet set, std::string_view clearScreen,
+                         CursorMoves& cursorMoves);
+
 // The canvas as plain lines ending in CR LF, down to the last row that holds anything: the text
 // put onto the user's own screen before the canvas screen was ever entered.
 std::string PlainLines(const ScreenCanvas& canvas, CellSymbolSet set);

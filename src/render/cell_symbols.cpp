@@ -73,8 +73,7 @@ std::string CellSymbol(const Glyph& rows, CellSymbolSet set) {
       AppendUtf8ThreeBytes(bytes, block);
       return bytes;
     }
-    case CellSymbolSet::Ascii:
-      return std::string(1, kQuadrantCharacters[Quadrants(rows)]);
+    case CellSymbolSet::Ascii: return std::string(1, kQuadrantCharacters[Quadrants(rows)]);
   }
   return " ";
 }

@@ -54,24 +54,18 @@ bool IsKnownRule(CombiningRule rule) {
     case CombiningRule::And:
     case CombiningRule::InvertedCopy:
     case CombiningRule::Copy:
-    case CombiningRule::Xor:
-      return true;
+    case CombiningRule::Xor: return true;
   }
   return false;
 }
 
 std::uint8_t Combine(CombiningRule rule, std::uint8_t screen, std::uint8_t block) {
   switch (rule) {
-    case CombiningRule::Or:
-      return static_cast<std::uint8_t>(screen | block);
-    case CombiningRule::And:
-      return static_cast<std::uint8_t>(screen & block);
-    case CombiningRule::InvertedCopy:
-      return static_cast<std::uint8_t>(~block);
-    case CombiningRule::Copy:
-      return block;
-    case CombiningRule::Xor:
-      return static_cast<std::uint8_t>(screen ^ block);
+    case CombiningRule::Or: return static_cast<std::uint8_t>(screen | block);
+    case CombiningRule::And: return static_cast<std::uint8_t>(screen & block);
+    case CombiningRule::InvertedCopy: return static_cast<std::uint8_t>(~block);
+    case CombiningRule::Copy: return block;
+    case CombiningRule::Xor: return static_cast<std::uint8_t>(screen ^ block);
   }
   return screen;  // unreachable: the rule was checked before any write
 }

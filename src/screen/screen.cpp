@@ -64,17 +64,10 @@ void WriteConsoleByte(Screen& screen, std::uint8_t byte) {
   }
   ScreenCanvas& canvas = screen.canvas;
   switch (byte) {
-    case kCarriageReturn:
-      canvas.cursorColumn = 1;
-      return;
-    case kLineFeed:
-      LineFeed(canvas);
-      return;
-    case kBell:
-      screen.console.WriteOutput(kBellText);
-      return;
-    default:
-      break;
+    case kCarriageReturn: canvas.cursorColumn = 1; return;
+    case kLineFeed: LineFeed(canvas); return;
+    case kBell: screen.console.WriteOutput(kBellText); return;
+    default: break;
   }
   if (canvas.cursorColumn > kTextColumns) {
     LineEnd(canvas);

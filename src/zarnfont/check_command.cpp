@@ -14,6 +14,7 @@
 #include "fileio/printable_text.h"
 #include "fontfile/icon_tables.h"
 #include "platform/files/atomic_file.h"
+#include "platform/files/directory.h"
 #include "platform/files/read_only_file.h"
 #include "zarnfont/font_input.h"
 #include "zarnfont/icon_warnings.h"
@@ -46,8 +47,7 @@ IconReport JudgeIcon(const std::string& dosName, const std::string& hostName,
       report.warnings.push_back(
           "the file is gone since the listing: bmpzarn would create it empty and refuse it");
       break;
-    case platform::FileHeadOutcome::Read:
-      break;
+    case platform::FileHeadOutcome::Read: break;
   }
   LandedIcon landed = LandIcon(head.bytes, head.sizeBytes);
   const BitmapVerdict& verdict = landed.verdict;
@@ -114,7 +114,8 @@ std::vector<IconReport> JudgeIcons(const IconNameList& names, std::int16_t count
       report.pixels.reset();
       // Loaded like any other, then its capture finds no thirteenth slot.
       report.fatal = ErrorNumber::IllegalFunctionCall;
-      report.verdict = FatalText(*report.fatal) + ", after " + report.verdict;
+      report.verdict = "fatal: the run would end with " + std::string(ErrorText(*report.fatal)) +
+                       " at the 13th icon; no font file would be written";
     }
     ended = report.fatal.has_value();
     reports.push_back(std::move(report));
@@ -126,6 +127,12 @@ int RunCheck(const std::string& directoryName) {
   if (const std::optional<ErrorNumber> error = platform::ChangeCurrentDirectory(directoryName)) {
     Complain(directoryName, ErrorText(*error));
     return kExitProblem;
+  }
+  // A folder that may be entered but not listed ends check as it ends the run, with the
+  // folder named.
+  if (const std::optional<ErrorNumber> refusal = platform::ListingRefusal()) {
+    Complain(directoryName, ErrorText(*refusal));
+    return static_cast<int>(*refusal);
   }
   const auto names = std::make_unique<IconNameList>();
   DosDirectory directory;
@@ -215,7 +222,7 @@ const Command kCheckCommand = {
     .summary = "What bmpzarn would do in DIR, and warnings",
     .positional = "DIR",
     .positionalHelp = "the icon directory (default: the current one)",
-    .footer = kCheckStatuses,
+    .statuses = kCheckStatuses,
     .run = CheckFromArguments,
 };
 

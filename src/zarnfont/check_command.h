@@ -36,7 +36,7 @@ int RunCheck(const std::string& directory);
 inline constexpr char kCheckStatuses[] =
     "Exit status: 0 when every icon converts with no warning, 1 when there are warnings or\n"
     "refusals, the error's number (for example 5, Illegal function call, for a thirteenth\n"
-    "icon) when bmpzarn's run would end with a fatal error.";
+    "icon) when bmpzarn's run would end with a fatal error, 2 for a bad command or option.";
 
 extern const Command kCheckCommand;
 

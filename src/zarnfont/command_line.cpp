@@ -121,7 +121,8 @@ std::string CommandHelp(const Command& command) {
                                  : std::string(option.name) + " " + std::string(option.valueName);
     help += HelpLine(name, option.help);
   }
-  return help + HelpLine("--version", kVersionOption) + Footer(command.footer);
+  return help + HelpLine("--version", kVersionOption) + Footer(command.footer) +
+         Footer(command.statuses);
 }
 
 std::string ProgramHelp(std::string_view summary, std::span<const Command* const> commands,
@@ -183,8 +184,10 @@ std::optional<std::string> ReadChoice(std::string_view option, std::string_view 
   return std::string(option) + ": " + std::string(text) + " not in {" + listed + "}";
 }
 
-int BadUsage(std::string_view reason) {
-  Complain(PrintableText(reason) + " (zarnfont --help lists the commands)");
+int BadUsage(std::string_view reason, std::string_view command) {
+  Complain(PrintableText(reason) +
+           (command.empty() ? std::string(" (zarnfont --help lists the commands)")
+                            : " (zarnfont help " + std::string(command) + " lists its options)"));
   return kExitBadUsage;
 }
 

@@ -29,6 +29,12 @@ struct ParsedArguments {
   std::vector<std::string_view> flags;
 };
 
+// The exit statuses of a command that has no others.
+inline constexpr char kCommonStatuses[] =
+    "Exit status: 0 on success, 1 when a file could not be read or written (with a line on\n"
+    "standard error that says why), 2 for a bad command or option, the error's number when an\n"
+    "error ends zarnfont itself (7, Out of memory).";
+
 struct Command {
   std::string_view name = {};
   std::string_view summary = {};     // one line, for the list of commands
@@ -38,6 +44,7 @@ struct Command {
   std::size_t mostPositionals = 1;
   std::span<const OptionSyntax> options = {};
   std::string_view footer = {};
+  std::string_view statuses = kCommonStatuses;  // the help's last paragraph
   // Checks the values, fills the runner's struct and runs it: a status.
   int (*run)(const ParsedArguments& arguments) = nullptr;
 };
@@ -67,7 +74,8 @@ std::optional<std::string> ReadChoice(std::string_view option, std::string_view 
                                       std::span<const std::string_view> choices,
                                       std::size_t& index);
 
-// A mistake in the command line: one line, and status 2.
-int BadUsage(std::string_view reason);
+// A mistake in the command line: one line that says where the help is (the command's own,
+// when the mistake is in a command's arguments), and status 2.
+int BadUsage(std::string_view reason, std::string_view command = {});
 
 }  // namespace zarn::zarnfont

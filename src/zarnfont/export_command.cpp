@@ -111,7 +111,7 @@ std::optional<std::string> ReadExportArguments(const ParsedArguments& arguments,
 int ExportFromArguments(const ParsedArguments& arguments) {
   ExportRequest request;
   if (const auto problem = ReadExportArguments(arguments, request)) {
-    return BadUsage(*problem);
+    return BadUsage(*problem, kExportCommand.name);
   }
   return RunExport(request);
 }

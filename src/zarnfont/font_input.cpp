@@ -38,17 +38,12 @@ void Complain(std::string_view name, std::string_view problem) {
 std::unique_ptr<FontFile> LoadFontFile(const std::string& path) {
   const platform::FileHead head = platform::ReadFileHead(path, kFontFileReadLimitBytes);
   switch (head.outcome) {
-    case platform::FileHeadOutcome::Missing:
-      Complain(path, "no such file");
-      return nullptr;
+    case platform::FileHeadOutcome::Missing: Complain(path, "no such file"); return nullptr;
     case platform::FileHeadOutcome::NotRegular:
       Complain(path, "not a regular file");
       return nullptr;
-    case platform::FileHeadOutcome::Refused:
-      Complain(path, ErrorText(head.error));
-      return nullptr;
-    case platform::FileHeadOutcome::Read:
-      break;
+    case platform::FileHeadOutcome::Refused: Complain(path, ErrorText(head.error)); return nullptr;
+    case platform::FileHeadOutcome::Read: break;
   }
   auto font = std::make_unique<FontFile>();
   const FontFileReading reading = ReadFontFile(head.bytes, head.sizeBytes, *font);

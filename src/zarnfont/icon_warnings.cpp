@@ -76,21 +76,14 @@ std::string MendWith(const IconFacts& icon, std::string_view options = "",
 // The well-known info-header sizes other than 40.
 std::string InfoHeaderKind(std::uint32_t size) {
   switch (size) {
-    case 12:
-      return "a 12-byte (OS/2 1.x) info header";
+    case 12: return "a 12-byte (OS/2 1.x) info header";
     case 16:
-    case 64:
-      return "a " + std::to_string(size) + "-byte (OS/2 2.x) info header";
-    case 52:
-      return "a 52-byte (version 2) info header";
-    case 56:
-      return "a 56-byte (version 3) info header";
-    case 108:
-      return "a 108-byte (version 4) info header";
-    case 124:
-      return "a 124-byte (version 5) info header";
-    default:
-      return "an info header of " + std::to_string(size) + " bytes";
+    case 64: return "a " + std::to_string(size) + "-byte (OS/2 2.x) info header";
+    case 52: return "a 52-byte (version 2) info header";
+    case 56: return "a 56-byte (version 3) info header";
+    case 108: return "a 108-byte (version 4) info header";
+    case 124: return "a 124-byte (version 5) info header";
+    default: return "an info header of " + std::to_string(size) + " bytes";
   }
 }
 
@@ -209,7 +202,27 @@ LitParts PartsLit(std::span<const std::uint8_t> head) {
   return set > unset ? LitParts::Light : set < unset ? LitParts::Dark : LitParts::Unknown;
 }
 
-// More than half of the slot lit: most likely the ground, not the ink.
+// A palette colour as the user sees it in the picture: black and white by name.
+std::string ColourName(std::span<const std::uint8_t> head, std::size_t offset, bool darker) {
+  const std::uint32_t rgb = Field(head, offset, 3);
+  if (rgb == 0) {
+    return "black";
+  }
+  if (rgb == 0xFFFFFF) {
+    return "white";
+  }
+  return darker ? "the darker colour" : "the lighter colour";
+}
+
+// Which colour of the picture lands lit: the set bits' palette entry, whatever it is.
+std::string LitColours(std::span<const std::uint8_t> head, bool setIsDarker) {
+  return "the parts of your picture drawn in " + ColourName(head, 58, setIsDarker) +
+         " will be lit and those in " + ColourName(head, 54, !setIsDarker) + " unlit";
+}
+
+// More than half of the slot lit: most likely the ground, not the ink. Fewer lit pixels, with
+// whatever palette, land as prepare's default would make them (the dark ink on a light ground
+// lit) or as the file was drawn for bmpzarn (light ink on black): no warning.
 std::optional<std::string> MostlyLit(const IconFacts& icon) {
   if (icon.pixels == nullptr) {
     return std::nullopt;
@@ -222,13 +235,12 @@ std::optional<std::string> MostlyLit(const IconFacts& icon) {
       "more than half of the icon will be lit (" + std::to_string(lit) + " of 4608 pixels): ";
   switch (PartsLit(icon.head)) {
     case LitParts::Light:
-      return share + "the light parts of your picture will be lit: the icon will show inverted" +
-             MendWith(icon);
+      return share + LitColours(icon.head, false) + ", so the icon will show inverted" +
+             MendWith(icon, "", "to light the dark parts instead");
     case LitParts::Dark:
-      return share + "the dark parts of your picture will be lit: the icon will show inverted" +
-             MendWith(icon, "--lit light ");
-    case LitParts::Unknown:
-      return share + "the icon will show mostly lit" + MendWith(icon);
+      return share + LitColours(icon.head, true) + ", so the icon will show inverted" +
+             MendWith(icon, "--lit light ", "to light the light parts instead");
+    case LitParts::Unknown: return share + "the icon will show mostly lit" + MendWith(icon);
   }
   return std::nullopt;
 }
@@ -241,12 +253,6 @@ std::vector<std::string> TakenFileWarnings(const IconFacts& icon) {
   const auto bitsPerPixel = static_cast<std::int16_t>(Field(head, 28, 2));
   if (std::optional<std::string> mostlyLit = MostlyLit(icon)) {
     warnings.push_back(std::move(*mostlyLit));
-  } else if (bitsPerPixel == 1 && PartsLit(head) == LitParts::Dark) {
-    warnings.push_back(
-        "the dark parts of your picture will be lit and its light parts unlit, the reverse of "
-        "what a picture viewer shows: bmpzarn lights every set bit, and this file's palette "
-        "draws the set bits dark" +
-        MendWith(icon, "--lit light ", "to light the light parts instead"));
   }
   if (bitsPerPixel < 1) {
     warnings.push_back("the bits per pixel field reads " + std::to_string(bitsPerPixel) +

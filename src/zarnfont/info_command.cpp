@@ -14,9 +14,7 @@ std::string SlotLine(const FontFile& font, std::size_t k, const FontFile* big) {
   const SlotBlock& block = font.slots[k];
   char text[128];
   switch (block.kind) {
-    case SlotKind::Empty:
-      std::snprintf(text, sizeof text, "  slot %2zu: empty", k + 1);
-      break;
+    case SlotKind::Empty: std::snprintf(text, sizeof text, "  slot %2zu: empty", k + 1); break;
     case SlotKind::ExpectedBlock:
       std::snprintf(text, sizeof text, "  slot %2zu: icon %u x %u", k + 1, block.widthPx,
                     block.heightRows);

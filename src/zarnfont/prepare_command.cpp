@@ -45,12 +45,9 @@ std::string CellName(std::string_view path, const SheetGrid& sheet, std::uint32_
 
 const char* FitName(picture::IconFit fit) {
   switch (fit) {
-    case picture::IconFit::Scale:
-      return "scale";
-    case picture::IconFit::Pad:
-      return "pad";
-    case picture::IconFit::Crop:
-      return "crop";
+    case picture::IconFit::Scale: return "scale";
+    case picture::IconFit::Pad: return "pad";
+    case picture::IconFit::Crop: return "crop";
   }
   return "";
 }
@@ -64,17 +61,14 @@ std::optional<picture::DecodedPicture> ReadPicture(const std::string& path) {
   const platform::FileHead head =
       platform::ReadFileHead(path, static_cast<std::size_t>(kLargestPictureFileBytes) + 1);
   switch (head.outcome) {
-    case platform::FileHeadOutcome::Missing:
-      Complain(path, "no such file");
-      return std::nullopt;
+    case platform::FileHeadOutcome::Missing: Complain(path, "no such file"); return std::nullopt;
     case platform::FileHeadOutcome::NotRegular:
       Complain(path, "not a regular file");
       return std::nullopt;
     case platform::FileHeadOutcome::Refused:
       Complain(path, ErrorText(head.error));
       return std::nullopt;
-    case platform::FileHeadOutcome::Read:
-      break;
+    case platform::FileHeadOutcome::Read: break;
   }
   if (head.sizeBytes > kLargestPictureFileBytes) {
     Complain(path, "larger than the " + std::to_string(kLargestPictureFileBytes >> 20) +
@@ -280,8 +274,10 @@ constexpr char kPrepareFooter[] =
     "JPEG or PNG within), GIF (its first frame), PNM (PBM, PGM, PPM, plain and raw) and JPEG,\n"
     "up to 8192 x 8192 pixels and 320 MiB a file. A pixel is dark below the threshold of its\n"
     "luminance (Rec. 709); a pixel less than half opaque is never lit.\n"
-    "Never writes over a picture it reads, even with --force. Exit status: 0 when every\n"
-    "picture gave its icons, 1 when any was refused.";
+    "Never writes over a picture it reads, even with --force.";
+constexpr char kPrepareStatuses[] =
+    "Exit status: 0 when every picture gave its icons, 1 when any was refused, 2 for a bad\n"
+    "command or option.";
 
 std::optional<std::string> ReadPrepareArguments(const ParsedArguments& arguments,
                                                 PrepareRequest& request) {
@@ -320,7 +316,7 @@ std::optional<std::string> ReadPrepareArguments(const ParsedArguments& arguments
 int PrepareFromArguments(const ParsedArguments& arguments) {
   PrepareRequest request;
   if (const auto problem = ReadPrepareArguments(arguments, request)) {
-    return BadUsage(*problem);
+    return BadUsage(*problem, kPrepareCommand.name);
   }
   return RunPrepare(request);
 }
@@ -336,6 +332,7 @@ const Command kPrepareCommand = {
     .mostPositionals = kAnyCount,
     .options = kPrepareOptions,
     .footer = kPrepareFooter,
+    .statuses = kPrepareStatuses,
     .run = PrepareFromArguments,
 };
 

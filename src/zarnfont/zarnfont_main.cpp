@@ -32,6 +32,9 @@ constexpr char kVersion[] = "zarnfont " ZARNFONT_VERSION;
 constexpr char kSummary[] =
     "See, check, extract and export what bmpzarn's icon fonts hold, and prepare icons.";
 
+constexpr char kProgramFooter[] =
+    "zarnfont help COMMAND gives the options of COMMAND and its exit statuses.";
+
 int RunHelp(const ParsedArguments& arguments);
 
 const Command kHelpCommand = {
@@ -62,8 +65,7 @@ int UnknownCommand(std::string_view name) {
 }
 
 int SayProgramHelp() {
-  const std::string footer = std::string("check: ") + kCheckStatuses;
-  return Say(ProgramHelp(kSummary, kCommands, footer)) ? kExitOk : kExitProblem;
+  return Say(ProgramHelp(kSummary, kCommands, kProgramFooter)) ? kExitOk : kExitProblem;
 }
 
 int SayVersion() {
@@ -119,7 +121,8 @@ int Run(int argc, char** argv) {
     return SayVersion();
   }
   if (problem) {
-    return BadUsage(*problem);
+    // help's own mistakes point to the list of commands, not to "help help".
+    return BadUsage(*problem, command == &kHelpCommand ? std::string_view() : command->name);
   }
   return command->run(parsed);
 }

@@ -137,5 +137,40 @@ TEST(CellRender, UpdateRedrawsOnlyTheChangedSpanOfChangedRows) {
   EXPECT_EQ(built, 2 + 25);
 }
 
+// The console draws a row at a time into what the screen shows; a step of the sequence below
+// (first frame, change, no change, a smaller window, a blank canvas) must give the same bytes
+// and the same shown frame as the whole frame made and compared.
+TEST(CellRender, RedrawCanvasMatchesTheWholeFrameRedraw) {
+  ScreenCanvas text;
+  PutCell(text, 1, 1, GlyphFor('A'));
+  PutCell(text, 3, 80, {0x80, 0, 0, 0, 0, 0, 0, 0x01});
+  ScreenCanvas changed = text;
+  PutCell(changed, 3, 10, GlyphFor('z'));
+  PutCell(changed, 25, 1, {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0});
+  struct Step {
+    const ScreenCanvas* canvas;
+    int columns;
+    int rows;
+  };
+  const ScreenCanvas blank;
+  const Step steps[] = {{&text, 80, 25},    {&changed, 80, 25}, {&changed, 80, 25},
+                        {&changed, 40, 24}, {&blank, 40, 24},   {&text, 0, 25}};
+  for (const CellSymbolSet set : {CellSymbolSet::Braille, CellSymbolSet::Ascii}) {
+    CellFrame wholeShown;
+    CellFrame rowShown;
+    CursorMoves wholeMoves = Moves();
+    CursorMoves rowMoves = Moves();
+    for (const Step& step : steps) {
+      const std::string whole =
+          RedrawBytes(wholeShown, RenderCells(*step.canvas, step.columns, step.rows, set),
+                      "<clear>", wholeMoves);
+      EXPECT_EQ(
+          RedrawCanvas(rowShown, *step.canvas, step.columns, step.rows, set, "<clear>", rowMoves),
+          whole);
+      EXPECT_EQ(rowShown, wholeShown);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zarn

@@ -46,16 +46,11 @@ std::vector<std::uint8_t> PatternedBlock(int width, int height, std::uint32_t se
 
 bool ApplyRule(CombiningRule rule, bool screen, bool block) {
   switch (rule) {
-    case CombiningRule::Or:
-      return screen || block;
-    case CombiningRule::And:
-      return screen && block;
-    case CombiningRule::InvertedCopy:
-      return !block;
-    case CombiningRule::Copy:
-      return block;
-    case CombiningRule::Xor:
-      return screen != block;
+    case CombiningRule::Or: return screen || block;
+    case CombiningRule::And: return screen && block;
+    case CombiningRule::InvertedCopy: return !block;
+    case CombiningRule::Copy: return block;
+    case CombiningRule::Xor: return screen != block;
   }
   return screen;
 }

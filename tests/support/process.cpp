@@ -57,15 +57,9 @@ std::vector<std::string> EnvironmentFor(const ProcessOptions& options) {
                             const Pipe& error) {
   // Only async-signal-safe calls from here on.
   switch (options.input) {
-    case StandardInput::Bytes:
-      dup2(input.read, 0);
-      break;
-    case StandardInput::Descriptor:
-      dup2(options.inputDescriptor, 0);
-      break;
-    case StandardInput::Closed:
-      close(0);
-      break;
+    case StandardInput::Bytes: dup2(input.read, 0); break;
+    case StandardInput::Descriptor: dup2(options.inputDescriptor, 0); break;
+    case StandardInput::Closed: close(0); break;
   }
   dup2(options.outputDescriptor >= 0 ? options.outputDescriptor : output.write, 1);
   dup2(error.write, 2);

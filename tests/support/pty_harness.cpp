@@ -124,18 +124,10 @@ void TerminalEmulator::ControlSequence(std::string_view parameters, char final) 
       screen.row = std::clamp(number(0, 1) - 1, 0, rows_ - 1);
       screen.column = std::clamp(number(1, 1) - 1, 0, columns_ - 1);
       return;
-    case 'A':
-      screen.row = std::max(screen.row - number(0, 1), 0);
-      return;
-    case 'B':
-      screen.row = std::min(screen.row + number(0, 1), rows_ - 1);
-      return;
-    case 'C':
-      screen.column = std::min(screen.column + number(0, 1), columns_ - 1);
-      return;
-    case 'D':
-      screen.column = std::max(screen.column - number(0, 1), 0);
-      return;
+    case 'A': screen.row = std::max(screen.row - number(0, 1), 0); return;
+    case 'B': screen.row = std::min(screen.row + number(0, 1), rows_ - 1); return;
+    case 'C': screen.column = std::min(screen.column + number(0, 1), columns_ - 1); return;
+    case 'D': screen.column = std::max(screen.column - number(0, 1), 0); return;
     case 'J':
       if (number(0, 0) == 2 || number(0, 0) == 3) {
         Erase(0, 0, rows_ - 1, columns_ - 1);
@@ -146,8 +138,7 @@ void TerminalEmulator::ControlSequence(std::string_view parameters, char final) 
     case 'K':
       Erase(screen.row, number(0, 0) == 0 ? screen.column : 0, screen.row, columns_ - 1);
       return;
-    default:
-      return;  // colours, window operations and the rest change nothing we look at
+    default: return;  // colours, window operations and the rest change nothing we look at
   }
 }
 
@@ -195,9 +186,7 @@ void TerminalEmulator::Feed(std::string_view bytes) {
         screen.column = std::max(screen.column - 1, 0);
         lastColumnFilled_ = false;
         break;
-      case '\a':
-        ++bells_;
-        break;
+      case '\a': ++bells_; break;
       default:
         if (first >= 0x20 && first < 0x7f) {
           Put(std::string(1, static_cast<char>(first)));

@@ -53,15 +53,9 @@ void RecordingConsole::LeaveGraphics() {
 void RecordingConsole::Show(const ScreenCanvas& canvas, ShowMoment moment) {
   ++shows;
   switch (moment) {
-    case ShowMoment::BeforeKeyWait:
-      calls.push_back("show:key-wait");
-      break;
-    case ShowMoment::AfterIcon:
-      calls.push_back("show:icon");
-      break;
-    case ShowMoment::BeforeRestore:
-      calls.push_back("show:restore");
-      break;
+    case ShowMoment::BeforeKeyWait: calls.push_back("show:key-wait"); break;
+    case ShowMoment::AfterIcon: calls.push_back("show:icon"); break;
+    case ShowMoment::BeforeRestore: calls.push_back("show:restore"); break;
   }
   shownModes.push_back(canvas.mode);
   lastShown = canvas;

@@ -107,12 +107,9 @@ TEST(UnprivilegedUser, RefusedAccessEndsTheRunAndReplacesNothing) {
                                                                                          : 0777;
     ASSERT_EQ(chmod(dir.c_str(), dirMode), 0);
     switch (c.setting) {
-      case Setting::UnreadableIcon:
-        ASSERT_EQ(chmod(icon.c_str(), 0), 0);
-        break;
+      case Setting::UnreadableIcon: ASSERT_EQ(chmod(icon.c_str(), 0), 0); break;
       case Setting::UnlistableDirectory:
-      case Setting::UnwritableDirectory:
-        break;
+      case Setting::UnwritableDirectory: break;
       case Setting::ReadOnlyFontFile:
         ASSERT_EQ(chown((dir / "ZarnBig.fnt").c_str(), nobody->uid, nobody->gid), 0);
         ASSERT_EQ(chmod((dir / "ZarnBig.fnt").c_str(), 0444), 0);

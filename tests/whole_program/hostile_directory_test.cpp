@@ -151,18 +151,10 @@ TEST(HostileDirectory, SomethingOtherThanAFileWhereAFontFileBelongsIsRefused) {
     testing::WriteFile(dir / "A.BMP", testing::BuildIconBmp(testing::DistinctPicture(4)));
     const fs::path font = dir / "ZarnBig.fnt";
     switch (kind) {
-      case Kind::Directory:
-        fs::create_directory(font);
-        break;
-      case Kind::LinkToDirectory:
-        fs::create_directory_symlink("../elsewhere", font);
-        break;
-      case Kind::LinkToFileOutside:
-        fs::create_symlink("../victim", font);
-        break;
-      case Kind::Fifo:
-        ASSERT_EQ(mkfifo(font.c_str(), 0644), 0);
-        break;
+      case Kind::Directory: fs::create_directory(font); break;
+      case Kind::LinkToDirectory: fs::create_directory_symlink("../elsewhere", font); break;
+      case Kind::LinkToFileOutside: fs::create_symlink("../victim", font); break;
+      case Kind::Fifo: ASSERT_EQ(mkfifo(font.c_str(), 0644), 0); break;
     }
     const fs::file_type typeBefore = fs::symlink_status(font).type();
 
@@ -207,9 +199,7 @@ TEST(HostileDirectory, ARefusedFontFileLeavesBothEarlierFilesAndCheckPredictsIt)
     testing::WriteFile(dir / "ZarnSmal.fnt", earlierSmall);
     const fs::path font = dir / c.font;
     switch (c.kind) {
-      case Kind::ReadOnly:
-        ASSERT_EQ(chmod(font.c_str(), 0444), 0);
-        break;
+      case Kind::ReadOnly: ASSERT_EQ(chmod(font.c_str(), 0444), 0); break;
       case Kind::LinkOutside:
         fs::remove(font);
         fs::create_symlink("../victim", font);

@@ -52,6 +52,8 @@ struct Fixture {
 std::vector<Fixture> Fixtures() {
   BmpFields negative;
   negative.palette = {0x00FFFFFFu, 0x00000000u};
+  BmpFields greys;
+  greys.palette = {0x00404040u, 0x00C0C0C0u};
   BmpFields v4;
   v4.infoSize = 108;
   BmpFields v5;
@@ -68,22 +70,22 @@ std::vector<Fixture> Fixtures() {
   const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
   return {
       {"good.bmp", Icon(), "converted", "", 0},
-      {"negative.bmp", Icon(negative), "converted",
-       "the dark parts of your picture will be lit and its light parts unlit, the reverse of what "
-       "a picture viewer shows: bmpzarn lights every set bit, and this file's palette draws the "
-       "set bits dark; to light the light parts instead: zarnfont prepare --lit light --into "
-       "mended negative.bmp, then move mended/negative.bmp over negative.bmp\n",
-       1},
+      // Black ink on white with the ink in index 1 (as ImageMagick's -monochrome writes it):
+      // the ink lands lit, as prepare's default would make it.
+      {"negative.bmp", Icon(negative), "converted", "", 0},
       {"lit.bmp", testing::BuildBmp({}, Bytes(576, 0xFE)), "converted",
-       "more than half of the icon will be lit (4032 of 4608 pixels): the light parts of your "
-       "picture will be lit: the icon will show inverted; mend it with: zarnfont prepare --into "
-       "mended lit.bmp, then move mended/lit.bmp over lit.bmp\n",
+       "more than half of the icon will be lit (4032 of 4608 pixels): the parts of your picture "
+       "drawn in white will be lit and those in black unlit, so the icon will show inverted; to "
+       "light the dark parts instead: zarnfont prepare --into mended lit.bmp, then move "
+       "mended/lit.bmp over lit.bmp\n",
        1},
       {"lit dark.bmp", testing::BuildBmp(negative, Bytes(576, 0xFF)), "converted",
-       "the dark parts of your picture will be lit: the icon will show inverted; mend it with: "
-       "zarnfont prepare --lit light --into mended 'lit dark.bmp', then move 'mended/lit dark.bmp' "
-       "over 'lit dark.bmp'\n",
+       "the parts of your picture drawn in black will be lit and those in white unlit, so the "
+       "icon will show inverted; to light the light parts instead: zarnfont prepare --lit light "
+       "--into mended 'lit dark.bmp', then move 'mended/lit dark.bmp' over 'lit dark.bmp'\n",
        1},
+      {"grey.bmp", testing::BuildBmp(greys, Bytes(576, 0xFE)), "converted",
+       "drawn in the lighter colour will be lit and those in the darker colour unlit", 1},
       {"small.bmp", Icon(Sized(48, 48), 384), "converted",
        "the size is 48 x 48, not 64 x 72: bmpzarn takes rows of 6 bytes where the file's rows "
        "are 8 bytes, so the picture lands sheared; padded: rows 48 to 71 stay unlit",
@@ -309,8 +311,8 @@ TEST(ZarnfontCheck, MoreThanTwelveEndsAtTheThirteenth) {
   EXPECT_EQ(result.exitStatus, 5);
   const std::string& out = result.standardOutput;
   EXPECT_NE(out.find("12  I21.BMP       i21.bmp: converted\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("13  I22.BMP       i22.bmp: fatal: Illegal function call (the run ends "
-                     "here and no font file is written), after converted\n"),
+  EXPECT_NE(out.find("13  I22.BMP       i22.bmp: fatal: the run would end with Illegal function "
+                     "call at the 13th icon; no font file would be written\n"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("14  I23.BMP       i23.bmp: not reached\n"), std::string::npos);

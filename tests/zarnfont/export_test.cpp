@@ -128,8 +128,8 @@ TEST(ZarnfontExport, ANameThatIsNoPictureNameIsRefusedAndTheFileKept) {
     const auto result = RunZarnfont(dir.path(), {"export", "--force", "--png", name});
     EXPECT_EQ(result.exitStatus, 2) << name;
     EXPECT_EQ(result.standardError,
-              "zarnfont: --png: the picture's name must end in .png (zarnfont --help lists the "
-              "commands)\n")
+              "zarnfont: --png: the picture's name must end in .png (zarnfont help export lists "
+              "its options)\n")
         << name;
     EXPECT_EQ(std::filesystem::exists(dir / name), there) << name;
     if (there) {

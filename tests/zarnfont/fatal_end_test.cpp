@@ -45,7 +45,7 @@ TEST(ZarnfontFatalEnd, ADirectoryThatCanBeEnteredButNotListedEndsCheckAsItEndsBm
   }
   ASSERT_NE(check.exitStatus, testing::kChildCannotSetUp) << "could not become nobody";
   EXPECT_EQ(check.exitStatus, kPathFileAccessError);
-  EXPECT_EQ(check.standardError, "zarnfont: Path/File access error\n");
+  EXPECT_EQ(check.standardError, "zarnfont: icons: Path/File access error\n");
   EXPECT_EQ(check.standardOutput, "");
   nobody.program = BMPZARN_PATH;
   EXPECT_EQ(testing::RunProgram(dir, nobody).exitStatus, kPathFileAccessError);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ struct DirectoryEntry {
 // Every entry but "." and "..", in the host's order. A directory that cannot be opened or read
 // to its end raises the failure table's error (a refused listing is no empty directory).
 std::vector<DirectoryEntry> ListCurrentDirectory(const CallSite& site = CallSite::current());
+
+// The error ListCurrentDirectory would raise as it opens the directory (one that may be entered
+// but not read), or none: for a caller that names the directory in its own words.
+std::optional<ErrorNumber> ListingRefusal();
 
 // Makes the directory path (its parent must be there), with the permissions a new directory
 // gets. False, with nothing changed, when the name is taken already (by a directory or anything

@@ -9,16 +9,11 @@ constexpr HostErrorRow kOtherwise = {0, kAccess, kAccess, kAccess, kFull, kAcces
 
 ErrorNumber Column(const HostErrorRow& row, HostOperation operation) {
   switch (operation) {
-    case HostOperation::Open:
-      return row.open;
-    case HostOperation::Create:
-      return row.create;
-    case HostOperation::Read:
-      return row.read;
-    case HostOperation::Write:
-      return row.write;
-    case HostOperation::Close:
-      return row.close;
+    case HostOperation::Open: return row.open;
+    case HostOperation::Create: return row.create;
+    case HostOperation::Read: return row.read;
+    case HostOperation::Write: return row.write;
+    case HostOperation::Close: return row.close;
     case HostOperation::List:
       // A listing needs a handle as a create does: without a free one it is "Too many files".
       return row.create;

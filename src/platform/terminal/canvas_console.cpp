@@ -19,21 +19,45 @@ CanvasConsole::CanvasConsole(ConsoleSides sides, CellSymbolSet symbols, ScreenCo
     : sides_(sides), symbols_(symbols), codes_(std::move(codes)) {}
 
 void CanvasConsole::WriteOutput(std::string_view bytes) {
+  if (inGraphics_) {
+    Send(bytes);
+    return;
+  }
   WriteAllOrGiveUp(kOutput, bytes);
 }
 
+// Entering waits for the first frame, so that both go to the terminal in one write.
 void CanvasConsole::EnterGraphics() {
   if (!sides_.outputIsConsole || inGraphics_) {
     return;
   }
-  EnterCanvasScreen();
   inGraphics_ = true;
+  enterPending_ = true;
   shown_ = CellFrame{};
 }
 
 void CanvasConsole::LeaveGraphics() {
-  LeaveCanvasScreen();
+  if (enterPending_) {
+    enterPending_ = false;
+    EnterCanvasScreen({});
+  }
+  LeaveCanvasScreen(std::exchange(held_, std::string()));
   inGraphics_ = false;
+}
+
+void CanvasConsole::Send(std::string_view bytes) {
+  if (enterPending_) {
+    enterPending_ = false;
+    EnterCanvasScreen(bytes);  // nothing is held before the screen was entered
+    return;
+  }
+  if (!held_.empty()) {
+    WriteAllOrGiveUp(kOutput, std::exchange(held_, std::string()));
+  }
+  if (!bytes.empty()) {
+    // One write for the whole frame, as far as the screen takes it.
+    WriteAllOrGiveUp(kOutput, bytes);
+  }
 }
 
 void CanvasConsole::Show(const ScreenCanvas& canvas, ShowMoment moment) {
@@ -48,7 +72,7 @@ void CanvasConsole::Show(const ScreenCanvas& canvas, ShowMoment moment) {
       std::chrono::steady_clock::now() - lastDraw_ < kProgressInterval) {
     return;
   }
-  Draw(canvas);
+  Draw(canvas, moment == ShowMoment::BeforeRestore);
 }
 
 void CanvasConsole::RedrawIfAsked() {
@@ -56,20 +80,20 @@ void CanvasConsole::RedrawIfAsked() {
     return;
   }
   shown_ = CellFrame{};  // after a resume the screen was cleared; after a resize it may be
-  Draw(*lastCanvas_);
+  Draw(*lastCanvas_, false);
 }
 
-void CanvasConsole::Draw(const ScreenCanvas& canvas) {
+void CanvasConsole::Draw(const ScreenCanvas& canvas, bool holdForLeaving) {
   if (TakeRedrawRequest()) {
     shown_ = CellFrame{};
   }
   const WindowSize window = CurrentWindowSize();
-  const std::string bytes =
-      RedrawBytes(shown_, RenderCells(canvas, window.columns, window.rows, symbols_),
-                  codes_.clearScreen, codes_.cursorMoves);
-  if (!bytes.empty()) {
-    // One write for the whole frame, as far as the screen takes it.
-    WriteAllOrGiveUp(kOutput, bytes);
+  const std::string bytes = RedrawCanvas(shown_, canvas, window.columns, window.rows, symbols_,
+                                         codes_.clearScreen, codes_.cursorMoves);
+  if (holdForLeaving && !enterPending_) {
+    held_ += bytes;
+  } else {
+    Send(bytes);
   }
   Remember(canvas);
   lastDraw_ = std::chrono::steady_clock::now();

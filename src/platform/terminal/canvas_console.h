@@ -54,12 +54,17 @@ class CanvasConsole : public ConsolePort {
 
  private:
   virtual WindowSize CurrentWindowSize() = 0;
-  virtual void EnterCanvasScreen() = 0;
-  virtual void LeaveCanvasScreen() = 0;
+  // Enters the canvas screen and writes then on it; the first frame goes with the entering.
+  virtual void EnterCanvasScreen(std::string_view then) = 0;
+  // Writes before on the canvas screen and leaves it: the last frame goes with the leaving.
+  virtual void LeaveCanvasScreen(std::string_view before) = 0;
   // Whether the window was resized or the screen cleared behind the program since the last call.
   virtual bool TakeRedrawRequest() = 0;
 
-  void Draw(const ScreenCanvas& canvas);
+  void Draw(const ScreenCanvas& canvas, bool holdForLeaving);
+  // Writes bytes on the canvas screen, entering it first where that still waits, after any held
+  // frame.
+  void Send(std::string_view bytes);
   void ShowOnStartupScreen(const ScreenCanvas& canvas);
   void Remember(const ScreenCanvas& canvas);
 
@@ -67,7 +72,9 @@ class CanvasConsole : public ConsolePort {
   CellSymbolSet symbols_;
   ScreenCodes codes_;
   bool inGraphics_ = false;
-  CellFrame shown_;  // what the screen shows; empty after a clear
+  bool enterPending_ = false;  // in graphics, the canvas screen not yet entered
+  std::string held_;           // the frame drawn just before leaving, sent with the leaving
+  CellFrame shown_;            // what the screen shows; empty after a clear
   std::unique_ptr<ScreenCanvas> lastCanvas_;
   std::chrono::steady_clock::time_point lastDraw_{};
 };

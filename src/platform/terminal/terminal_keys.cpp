@@ -72,8 +72,7 @@ KeyDecodeResult DecodeCharacter(std::span<const std::uint8_t> pending, bool inpu
     }
     case Utf8Status::Incomplete:
       return inputIdle ? Decoded(CharacterKey(pending[0]), 1) : NeedMore();
-    case Utf8Status::NotUtf8:
-      return Decoded(CharacterKey(pending[0]), 1);
+    case Utf8Status::NotUtf8: return Decoded(CharacterKey(pending[0]), 1);
   }
   return Decoded(CharacterKey(pending[0]), 1);
 }
@@ -94,25 +93,17 @@ bool IsPrefixOf(std::span<const std::uint8_t> pending, const std::string& sequen
 // F1 to F4), whatever modifiers the parameters add.
 std::optional<std::uint8_t> ScanCodeOfFinal(std::uint8_t final) {
   switch (final) {
-    case 'A':
-      return scan::kUp;
-    case 'B':
-      return scan::kDown;
-    case 'C':
-      return scan::kRight;
-    case 'D':
-      return scan::kLeft;
-    case 'H':
-      return scan::kHome;
-    case 'F':
-      return scan::kEnd;
+    case 'A': return scan::kUp;
+    case 'B': return scan::kDown;
+    case 'C': return scan::kRight;
+    case 'D': return scan::kLeft;
+    case 'H': return scan::kHome;
+    case 'F': return scan::kEnd;
     case 'P':
     case 'Q':
     case 'R':
-    case 'S':
-      return static_cast<std::uint8_t>(scan::kF1 + (final - 'P'));
-    default:
-      return std::nullopt;
+    case 'S': return static_cast<std::uint8_t>(scan::kF1 + (final - 'P'));
+    default: return std::nullopt;
   }
 }
 
@@ -120,37 +111,26 @@ std::optional<std::uint8_t> ScanCodeOfFinal(std::uint8_t final) {
 std::optional<std::uint8_t> ScanCodeOfTildeNumber(int number) {
   switch (number) {
     case 1:
-    case 7:
-      return scan::kHome;
-    case 2:
-      return scan::kInsert;
-    case 3:
-      return scan::kDelete;
+    case 7: return scan::kHome;
+    case 2: return scan::kInsert;
+    case 3: return scan::kDelete;
     case 4:
-    case 8:
-      return scan::kEnd;
-    case 5:
-      return scan::kPageUp;
-    case 6:
-      return scan::kPageDown;
+    case 8: return scan::kEnd;
+    case 5: return scan::kPageUp;
+    case 6: return scan::kPageDown;
     case 11:
     case 12:
     case 13:
     case 14:
-    case 15:
-      return static_cast<std::uint8_t>(scan::kF1 + (number - 11));
+    case 15: return static_cast<std::uint8_t>(scan::kF1 + (number - 11));
     case 17:
     case 18:
     case 19:
     case 20:
-    case 21:
-      return static_cast<std::uint8_t>(scan::kF1 + 5 + (number - 17));
-    case 23:
-      return scan::kF11;
-    case 24:
-      return scan::kF12;
-    default:
-      return std::nullopt;
+    case 21: return static_cast<std::uint8_t>(scan::kF1 + 5 + (number - 17));
+    case 23: return scan::kF11;
+    case 24: return scan::kF12;
+    default: return std::nullopt;
   }
 }
 
@@ -262,10 +242,8 @@ KeyDecodeResult DecodeKey(std::span<const std::uint8_t> pending,
     return inputIdle ? LoneEscape() : NeedMore();
   }
   switch (pending[1]) {
-    case '[':
-      return DecodeControlSequence(pending, inputIdle);
-    case 'O':
-      return DecodeSingleShift(pending, inputIdle);
+    case '[': return DecodeControlSequence(pending, inputIdle);
+    case 'O': return DecodeSingleShift(pending, inputIdle);
     default:
       if (const auto altKey = AltScanCode(pending[1])) {
         return Decoded(ScanKey(*altKey), 2);

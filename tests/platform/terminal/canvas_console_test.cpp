@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/streams/standard_streams.h"
 #include "support/temp_dir.h"
 
 namespace zarn::platform {
@@ -42,11 +43,20 @@ class StandInConsole final : public CanvasConsole {
 
   bool redrawAsked = false;
   int canvasScreens = 0;
+  std::string enteredWith;  // what went out with the last entering and leaving of the screen
+  std::string leftWith;
 
  private:
   WindowSize CurrentWindowSize() override { return WindowSize{80, 25}; }
-  void EnterCanvasScreen() override { ++canvasScreens; }
-  void LeaveCanvasScreen() override {}
+  void EnterCanvasScreen(std::string_view then) override {
+    ++canvasScreens;
+    enteredWith = then;
+    WriteAllOrGiveUp(1, then);
+  }
+  void LeaveCanvasScreen(std::string_view before) override {
+    leftWith = before;
+    WriteAllOrGiveUp(1, before);
+  }
   bool TakeRedrawRequest() override { return std::exchange(redrawAsked, false); }
 };
 
@@ -109,10 +119,10 @@ TEST(CanvasConsole, ProgressWaitsForTheIntervalWhileAWaitOrTheEndDrawsAtOnce) {
   CellFrame shown;
   console.EnterGraphics();
   console.EnterGraphics();
-  EXPECT_EQ(console.canvasScreens, 1);
 
   const auto drawn = std::chrono::steady_clock::now();
   EXPECT_EQ(Written([&] { console.Show(first, ShowMoment::AfterIcon); }), Drawn(shown, first));
+  EXPECT_EQ(console.canvasScreens, 1);
   const std::string tooSoon = Written([&] { console.Show(second, ShowMoment::AfterIcon); });
   if (std::chrono::steady_clock::now() - drawn < std::chrono::milliseconds{30}) {
     EXPECT_EQ(tooSoon, "");
@@ -125,6 +135,40 @@ TEST(CanvasConsole, ProgressWaitsForTheIntervalWhileAWaitOrTheEndDrawsAtOnce) {
   std::this_thread::sleep_for(std::chrono::milliseconds{40});
   EXPECT_EQ(Written([&] { console.Show(third, ShowMoment::AfterIcon); }),
             Drawn(afterSecond, third));
+}
+
+// Each write to a terminal costs about as much as the bytes it carries: the screen's codes share
+// the first frame's write and the last one's, and anything written between keeps its order.
+TEST(CanvasConsole, TheFirstFrameGoesWithTheEnteringAndTheLastWithTheLeaving) {
+  StandInConsole console(ConsoleSides{true, true});
+  const ScreenCanvas first = CanvasLitAt(1);
+  const ScreenCanvas last = CanvasLitAt(2);
+  CellFrame shown;
+  const std::string toFirst = Drawn(shown, first);
+  const std::string toLast = Drawn(shown, last);
+
+  console.EnterGraphics();
+  EXPECT_EQ(console.canvasScreens, 0);
+  EXPECT_EQ(Written([&] { console.Show(first, ShowMoment::BeforeKeyWait); }), toFirst);
+  EXPECT_EQ(console.canvasScreens, 1);
+  EXPECT_EQ(console.enteredWith, toFirst);
+  EXPECT_EQ(Written([&] { console.Show(last, ShowMoment::BeforeRestore); }), "");
+  EXPECT_EQ(Written([&] { console.LeaveGraphics(); }), toLast);
+  EXPECT_EQ(console.leftWith, toLast);
+
+  // A bell after the held frame goes out behind it; a screen left before any frame was entered.
+  console.EnterGraphics();
+  EXPECT_EQ(Written([&] {
+              console.Show(first, ShowMoment::BeforeKeyWait);
+              console.Show(last, ShowMoment::BeforeRestore);
+              console.WriteOutput("\a");
+              console.LeaveGraphics();
+            }),
+            toFirst + toLast + "\a");
+  EXPECT_EQ(console.leftWith, "");
+  console.EnterGraphics();
+  EXPECT_EQ(Written([&] { console.LeaveGraphics(); }), "");
+  EXPECT_EQ(console.canvasScreens, 3);
 }
 
 TEST(CanvasConsole, ARedrawRequestDrawsTheLastCanvasOnACleanScreen) {

@@ -28,14 +28,10 @@ DirectoryEntryKind KindOfLink(int directoryDescriptor, const char* name) {
 
 DirectoryEntryKind KindOf(int directoryDescriptor, const dirent& entry) {
   switch (entry.d_type) {
-    case DT_REG:
-      return DirectoryEntryKind::RegularFile;
-    case DT_LNK:
-      return KindOfLink(directoryDescriptor, entry.d_name);
-    case DT_UNKNOWN:
-      break;  // the file system does not say: ask
-    default:
-      return DirectoryEntryKind::Other;
+    case DT_REG: return DirectoryEntryKind::RegularFile;
+    case DT_LNK: return KindOfLink(directoryDescriptor, entry.d_name);
+    case DT_UNKNOWN: break;  // the file system does not say: ask
+    default: return DirectoryEntryKind::Other;
   }
   struct stat status;
   if (fstatat(directoryDescriptor, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -74,6 +70,14 @@ std::vector<DirectoryEntry> ListCurrentDirectory(const CallSite& site) {
     }
     entries.push_back(DirectoryEntry{std::string(name), KindOf(descriptor, *entry)});
   }
+}
+
+std::optional<ErrorNumber> ListingRefusal() {
+  const std::unique_ptr<DIR, DirectoryCloser> directory(opendir("."));
+  if (!directory) {
+    return ErrorForHostFailure(HostOperation::List, errno);
+  }
+  return std::nullopt;
 }
 
 bool MakeDirectoryUnlessTaken(const std::string& path, const CallSite& site) {

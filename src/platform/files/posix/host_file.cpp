@@ -114,13 +114,11 @@ bool SkipForwardTo(HostFile& file, std::uint64_t offset, const CallSite& site) {
         std::min<std::uint64_t>(discard.size(), offset - file.forwardPosition));
     std::size_t got = 0;
     switch (ReadOnce(file, file.forwardPosition, std::span(discard).first(wanted), got)) {
-      case ReadStep::Got:
-        break;
+      case ReadStep::Got: break;
       case ReadStep::Nothing:
       case ReadStep::NoPositions:  // cannot happen: the file is read forward already
         return false;
-      case ReadStep::Failed:
-        Raise(ErrorForHostFailure(HostOperation::Read, errno), site);
+      case ReadStep::Failed: Raise(ErrorForHostFailure(HostOperation::Read, errno), site);
     }
   }
   return file.forwardPosition == offset;

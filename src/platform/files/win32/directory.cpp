@@ -38,6 +38,11 @@ DirectoryEntryKind KindOf(const WIN32_FIND_DATAW& found) {
   return DirectoryEntryKind::RegularFile;
 }
 
+HANDLE StartListing(WIN32_FIND_DATAW& found) {
+  return FindFirstFileExW(L"*", FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                          FIND_FIRST_EX_LARGE_FETCH);
+}
+
 }  // namespace
 
 // The long names only: the file system's own short names (cAlternateFileName) are not asked
@@ -46,8 +51,7 @@ DirectoryEntryKind KindOf(const WIN32_FIND_DATAW& found) {
 std::vector<DirectoryEntry> ListCurrentDirectory(const CallSite& site) {
   std::vector<DirectoryEntry> entries;
   WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileExW(L"*", FindExInfoBasic, &found, FindExSearchNameMatch,
-                                         nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  const HANDLE search = StartListing(found);
   if (search == INVALID_HANDLE_VALUE) {
     // A drive's root holds no "." and "..": an empty one finds no file at all.
     if (GetLastError() == ERROR_FILE_NOT_FOUND) {
@@ -68,6 +72,20 @@ std::vector<DirectoryEntry> ListCurrentDirectory(const CallSite& site) {
     Raise(ErrorForHostFailure(HostOperation::List, static_cast<int>(ended)), site);
   }
   return entries;
+}
+
+std::optional<ErrorNumber> ListingRefusal() {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = StartListing(found);
+  if (search != INVALID_HANDLE_VALUE) {
+    FindClose(search);
+    return std::nullopt;
+  }
+  const DWORD hostError = GetLastError();
+  if (hostError == ERROR_FILE_NOT_FOUND) {
+    return std::nullopt;  // an empty drive root
+  }
+  return ErrorForHostFailure(HostOperation::List, static_cast<int>(hostError));
 }
 
 bool MakeDirectoryUnlessTaken(const std::string& path, const CallSite& site) {

@@ -150,12 +150,8 @@ void SetUpProcessSignals() {
   UseAlternateStack();
   for (const SignalRow& row : kSignals) {
     switch (row.role) {
-      case Role::Ignore:
-        IgnoreSignal(row.number);
-        break;
-      case Role::End:
-        EndOnSignalIfDefault(row.number);
-        break;
+      case Role::Ignore: IgnoreSignal(row.number); break;
+      case Role::End: EndOnSignalIfDefault(row.number); break;
       case Role::Stop: {
         // A shell without job control starts its children with SIGTSTP ignored; that stays so.
         const struct sigaction previous = Install(row.number, StopOnSignal);
@@ -164,12 +160,8 @@ void SetUpProcessSignals() {
         }
         break;
       }
-      case Role::Resume:
-        Install(row.number, ResumeOnSignal);
-        break;
-      case Role::Redraw:
-        Install(row.number, RequestRedraw);
-        break;
+      case Role::Resume: Install(row.number, ResumeOnSignal); break;
+      case Role::Redraw: Install(row.number, RequestRedraw); break;
     }
   }
   for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {

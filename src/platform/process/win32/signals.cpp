@@ -19,14 +19,10 @@ constexpr UINT kStatusTerminate = 128 + 15;
 
 UINT StatusFor(DWORD event) {
   switch (event) {
-    case CTRL_C_EVENT:
-      return kStatusInterrupt;
-    case CTRL_BREAK_EVENT:
-      return kStatusQuit;
-    case CTRL_CLOSE_EVENT:
-      return kStatusHangUp;
-    default:
-      return kStatusTerminate;
+    case CTRL_C_EVENT: return kStatusInterrupt;
+    case CTRL_BREAK_EVENT: return kStatusQuit;
+    case CTRL_CLOSE_EVENT: return kStatusHangUp;
+    default: return kStatusTerminate;
   }
 }
 

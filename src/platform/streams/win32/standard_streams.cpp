@@ -13,12 +13,9 @@ namespace {
 
 DWORD StandardHandleId(int descriptor) {
   switch (descriptor) {
-    case 0:
-      return STD_INPUT_HANDLE;
-    case 1:
-      return STD_OUTPUT_HANDLE;
-    default:
-      return STD_ERROR_HANDLE;
+    case 0: return STD_INPUT_HANDLE;
+    case 1: return STD_OUTPUT_HANDLE;
+    default: return STD_ERROR_HANDLE;
   }
 }
 

@@ -1,7 +1,11 @@
 #include "platform/terminal/terminal_caps.h"
 #include "platform/terminal/posix/terminal_description.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/sysmacros.h>
+#endif
 
 #include <array>
 #include <cstdlib>
@@ -58,9 +62,19 @@ std::string ThroughOutputRoutine(const char* value, bool dropPadding) {
 }
 
 bool IsPseudoTerminal(int descriptor) {
+#ifdef __linux__
+  // The pseudo-terminals' devices have majors of their own: one fstat, where the device's name
+  // costs a walk through /proc and a stat of the name found.
+  constexpr unsigned kFirstMajor = 136;
+  constexpr unsigned kMajors = 8;
+  struct stat facts {};
+  return fstat(descriptor, &facts) == 0 && S_ISCHR(facts.st_mode) &&
+         major(facts.st_rdev) - kFirstMajor < kMajors;
+#else
   std::array<char, 256> name{};
   return ttyname_r(descriptor, name.data(), name.size()) == 0 &&
          std::string_view(name.data()).starts_with("/dev/pts/");
+#endif
 }
 
 const char* RawCapability(const char* name) {

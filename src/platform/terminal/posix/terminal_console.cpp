@@ -68,8 +68,8 @@ WindowSize TerminalConsole::CurrentWindowSize() {
   return WindowSize{caps_.columns, caps_.rows};
 }
 
-void TerminalConsole::EnterCanvasScreen() {
-  platform::EnterCanvasScreen();
+void TerminalConsole::EnterCanvasScreen(std::string_view then) {
+  platform::EnterCanvasScreen(then);
 }
 
 KeyText TerminalConsole::ReadKey() {
@@ -152,8 +152,8 @@ void TerminalConsole::PauseAndDiscardKeys() {
   pendingInput_.clear();
 }
 
-void TerminalConsole::LeaveCanvasScreen() {
-  RestoreTerminal();
+void TerminalConsole::LeaveCanvasScreen(std::string_view before) {
+  RestoreTerminal(before);
 }
 
 bool TerminalConsole::TakeRedrawRequest() {

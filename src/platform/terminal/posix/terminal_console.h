@@ -25,8 +25,8 @@ class TerminalConsole final : public CanvasConsole {
   TerminalConsole(ConsoleSides sides, TerminalCapabilities caps);
 
   WindowSize CurrentWindowSize() override;
-  void EnterCanvasScreen() override;
-  void LeaveCanvasScreen() override;
+  void EnterCanvasScreen(std::string_view then) override;
+  void LeaveCanvasScreen(std::string_view before) override;
   bool TakeRedrawRequest() override;
 
   KeyText ReadTerminalKey();

@@ -8,12 +8,16 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <string>
+
+#include "platform/streams/standard_streams.h"
 
 namespace zarn::platform {
 
 namespace {
 
 constexpr std::size_t kSequenceCapacity = 512;
+constexpr int kOutput = 1;  // where the console writes when no terminal state was kept
 
 struct PreparedBytes {
   std::array<char, kSequenceCapacity> bytes{};
@@ -44,11 +48,11 @@ PreparedBytes Prepare(std::string_view text) {
   return prepared;
 }
 
-void WriteAllSafely(int descriptor, const PreparedBytes& prepared) noexcept {
+void WriteAllSafely(int descriptor, std::string_view bytes) noexcept {
   const int savedErrno = errno;
   std::size_t done = 0;
-  while (done < prepared.length) {
-    const ssize_t written = write(descriptor, prepared.bytes.data() + done, prepared.length - done);
+  while (done < bytes.size()) {
+    const ssize_t written = write(descriptor, bytes.data() + done, bytes.size() - done);
     if (written < 0 && errno == EINTR) {
       continue;
     }
@@ -60,6 +64,23 @@ void WriteAllSafely(int descriptor, const PreparedBytes& prepared) noexcept {
   errno = savedErrno;
 }
 
+void WriteAllSafely(int descriptor, const PreparedBytes& prepared) noexcept {
+  WriteAllSafely(descriptor, std::string_view(prepared.bytes.data(), prepared.length));
+}
+
+// A pseudo-terminal's write costs about as much as the bytes it carries: the screen's own codes
+// go out in the same write as the frame beside them.
+void WriteJoined(std::string_view first, std::string_view second) {
+  std::string joined;
+  joined.reserve(first.size() + second.size());
+  joined.append(first).append(second);
+  WriteAllSafely(state.outputDescriptor, joined);
+}
+
+std::string_view Text(const PreparedBytes& prepared) {
+  return std::string_view(prepared.bytes.data(), prepared.length);
+}
+
 void SetInput(const termios& settings) noexcept {
   const int savedErrno = errno;
   while (tcsetattr(state.inputDescriptor, TCSANOW, &settings) < 0 && errno == EINTR) {
@@ -67,8 +88,10 @@ void SetInput(const termios& settings) noexcept {
   errno = savedErrno;
 }
 
+// Once applied, the settings stay until UndoKeyMode or a signal's hand-back (whose resume applies
+// them itself): setting them again would only cost a call.
 void ApplyKeyMode() noexcept {
-  if (state.inputDescriptor < 0) {
+  if (state.inputDescriptor < 0 || state.keyModeApplied != 0) {
     return;
   }
   state.keyModeApplied = 1;
@@ -83,19 +106,21 @@ void UndoKeyMode() noexcept {
   state.keyModeApplied = 0;
 }
 
-void ShowCanvasScreen() noexcept {
+void ShowCanvasScreen(std::string_view then) {
   if (state.outputDescriptor < 0) {
+    WriteAllOrGiveUp(kOutput, then);
     return;
   }
   state.canvasShown = 1;
-  WriteAllSafely(state.outputDescriptor, state.enterCanvas);
+  WriteJoined(Text(state.enterCanvas), then);
 }
 
-void HideCanvasScreen() noexcept {
+void HideCanvasScreen(std::string_view before) {
   if (state.outputDescriptor < 0 || state.canvasShown == 0) {
+    WriteAllOrGiveUp(kOutput, before);
     return;
   }
-  WriteAllSafely(state.outputDescriptor, state.leaveCanvas);
+  WriteJoined(before, Text(state.leaveCanvas));
   state.canvasShown = 0;
 }
 
@@ -128,17 +153,17 @@ void OpenTerminalState(const TerminalSetup& setup) {
   ApplyKeyMode();
 }
 
-void EnterCanvasScreen() {
+void EnterCanvasScreen(std::string_view then) {
   ApplyKeyMode();
-  ShowCanvasScreen();
+  ShowCanvasScreen(then);
 }
 
 void EnterKeyMode() {
   ApplyKeyMode();
 }
 
-void RestoreTerminal() {
-  HideCanvasScreen();
+void RestoreTerminal(std::string_view before) {
+  HideCanvasScreen(before);
   UndoKeyMode();
 }
 

@@ -20,14 +20,16 @@ struct TerminalSetup {
 // the normal process exit restore the terminal. Called once, before any other function here.
 void OpenTerminalState(const TerminalSetup& setup);
 
-// The canvas screen (alternate screen, no cursor) with the key mode; RestoreTerminal leaves it.
-void EnterCanvasScreen();
+// The canvas screen (alternate screen, no cursor) with the key mode, then the bytes of then, in
+// one write; RestoreTerminal leaves it.
+void EnterCanvasScreen(std::string_view then = {});
 
 // The key mode alone, for a wait without the canvas; RestoreTerminal leaves it.
 void EnterKeyMode();
 
-// Everything back as the user had it: the user's screen and cursor, and the saved settings.
-void RestoreTerminal();
+// Everything back as the user had it: the bytes of before still on the canvas screen, then the
+// user's screen and cursor (in one write), and the saved settings.
+void RestoreTerminal(std::string_view before = {});
 
 // For signal handlers: async-signal-safe (write, tcsetattr only).
 // Hands the terminal back, but remembers what was changed so that resuming can redo it.

@@ -18,10 +18,8 @@ bool IsModifier(WORD virtualKey) {
     case VK_RWIN:
     case VK_CAPITAL:
     case VK_NUMLOCK:
-    case VK_SCROLL:
-      return true;
-    default:
-      return false;
+    case VK_SCROLL: return true;
+    default: return false;
   }
 }
 

@@ -19,6 +19,7 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr int kInput = 0;
+constexpr int kOutput = 1;
 
 constexpr milliseconds kIdleTime{100};
 constexpr milliseconds kDiscardPause{200};
@@ -57,11 +58,17 @@ WindowSize WindowsConsole::CurrentWindowSize() {
                     info.srWindow.Bottom - info.srWindow.Top + 1};
 }
 
-void WindowsConsole::EnterCanvasScreen() {
+void WindowsConsole::EnterCanvasScreen(std::string_view then) {
   EnterConsoleCanvas();
+  if (!then.empty()) {
+    WriteAllOrGiveUp(kOutput, then);
+  }
 }
 
-void WindowsConsole::LeaveCanvasScreen() {
+void WindowsConsole::LeaveCanvasScreen(std::string_view before) {
+  if (!before.empty()) {
+    WriteAllOrGiveUp(kOutput, before);
+  }
   RestoreConsole();
 }
 

@@ -20,8 +20,8 @@ class WindowsConsole final : public CanvasConsole {
 
  private:
   WindowSize CurrentWindowSize() override;
-  void EnterCanvasScreen() override;
-  void LeaveCanvasScreen() override;
+  void EnterCanvasScreen(std::string_view then) override;
+  void LeaveCanvasScreen(std::string_view before) override;
   bool TakeRedrawRequest() override;
 
   KeyText ReadConsoleKey();
