@@ -221,8 +221,9 @@ failures=0
 cases=0
 
 # The cases run side by side, each in a folder of its own, four a core (they wait on Wine more
-# than they compute); `queue NAME COMMAND...` starts one, `finish` waits for all that were started and shows their
-# lines in the order they were queued, one that stopped on its own error counted as failed.
+# than they compute). `queue NAME COMMAND...` starts one; `finish` waits for all that were
+# started and shows their lines in the order they were queued, one that stopped on its own error
+# counted as failed.
 parallel=$(($(nproc) * 4))
 queued=()
 queue() {
