@@ -253,7 +253,7 @@ finish() {
     if [ "$status" != 0 ]; then
       cases=$((cases + 1))
       failures=$((failures + 1))
-      echo "FAIL $name: the case itself stopped with status $status (see $scratch/$name.lines)"
+      echo "FAIL $name: the case itself stopped with status $status, after the lines above"
     fi
     rm -f "$scratch/$name.lines" "$scratch/$name.status"
   done
