@@ -3,8 +3,8 @@
 # and UBSan, the install and the Debian package of the normal build, each tried for real, then
 # the Windows build under Wine against the normal one.
 # The tests wait on the programs they start more than they compute, so what needs the cores runs
-# beside them: the sanitizer build beside the normal tests, the Windows build and its Wine cases
-# beside the sanitizer tests. What runs beside is shown after, whole, and its failure counts.
+# beside them: the sanitizer and Windows builds beside the normal tests, the Wine cases beside
+# the sanitizer tests. What runs beside is shown after, whole, and its failure counts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh tests
@@ -43,9 +43,12 @@ tests=$(($(nproc) * 2))
 echo "== default build"
 scripts/build.sh default
 beside sanitize-build scripts/build.sh sanitize
+beside windows-build scripts/build.sh windows
 ctest --preset default -j "$tests"
 echo "== sanitize build"
 shown sanitize-build
+echo "== windows build"
+shown windows-build
 beside windows scripts/test-windows.sh
 ctest --preset sanitize -j "$tests"
 echo "== install and package"
