@@ -239,6 +239,36 @@ void ExpectConvertsTo(const fs::path& icon, const IconPicture& expected, const s
       << what;
 }
 
+// Converts the icons together, as many as a font holds at a time, and compares the big font
+// with the expected picture in every slot they fill. Where one differs, each icon of the batch
+// is converted alone to name it.
+void ExpectEachConvertsTo(const std::vector<fs::path>& icons, const IconPicture& expected,
+                          const std::string& what) {
+  constexpr std::size_t kSlots = 12;
+  for (std::size_t first = 0; first < icons.size(); first += kSlots) {
+    const std::vector<fs::path> batch(
+        icons.begin() + static_cast<std::ptrdiff_t>(first),
+        icons.begin() + static_cast<std::ptrdiff_t>(std::min(icons.size(), first + kSlots)));
+    const TempDir together;
+    for (std::size_t k = 0; k < batch.size(); ++k) {
+      fs::copy_file(batch[k], together / ("ICON" + std::to_string(k) + ".BMP"));
+    }
+    const auto run = testing::RunProgram(together.path());
+    if (run.exitStatus == 0 &&
+        testing::FontDifference(
+            testing::ReadFile(together / "ZarnBig.fnt"),
+            testing::ExpectedBigFont(std::vector<IconPicture>(batch.size(), expected)),
+            kIconHeight * 8) == "") {
+      continue;
+    }
+    for (const fs::path& icon : batch) {
+      ExpectConvertsTo(icon, expected, what + " " + icon.filename().string());
+    }
+    ADD_FAILURE() << what << ": the icons converted together differ from the picture ("
+                  << run.standardError << ")";
+  }
+}
+
 // One drawing size a case, so that the sizes run side by side: each converts over a hundred icons.
 class ZarnfontPrepareSize : public ::testing::TestWithParam<int> {};
 
@@ -275,10 +305,11 @@ TEST_P(ZarnfontPrepareSize, EncodersFilesBecomeTheirPictureForEachFitAndLitColou
       }
       ASSERT_EQ(prepare.exitStatus, 0) << what << ": " << prepare.standardError;
       ASSERT_EQ(testing::Lines(prepare.standardOutput).size(), files.size()) << what;
-      const IconPicture expected = Expected(drawing, fit, litDark);
+      std::vector<fs::path> icons;
       for (const std::string& file : files) {
-        ExpectConvertsTo(out / (Stem(file) + ".bmp"), expected, what + " " + file);
+        icons.push_back(out / (Stem(file) + ".bmp"));
       }
+      ExpectEachConvertsTo(icons, Expected(drawing, fit, litDark), what);
     }
   }
 }
