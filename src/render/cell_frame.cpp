@@ -46,6 +46,36 @@ bool IsBlankRow(const ScreenCanvas& canvas, int row0) {
   return lit == 0;
 }
 
+// A cell is a character of at most a few bytes: compared in place rather than through memcmp,
+// as every frame compares each of its 2,000 cells with what the screen shows.
+bool SameCell(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether the eight cells from column0 on hold no pixel; a row's bytes divide into such groups.
+constexpr int kGroupCells = sizeof(std::uint64_t);
+static_assert(kBytesPerPixelRow % kGroupCells == 0);
+
+bool IsBlankGroup(const ScreenCanvas& canvas, const std::array<std::size_t, kCellSizePx>& starts,
+                  int column0) {
+  std::uint64_t lit = 0;
+  for (const std::size_t start : starts) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, canvas.image.data() + start + static_cast<std::size_t>(column0),
+                sizeof word);
+    lit |= word;
+  }
+  return lit == 0;
+}
+
 std::string CellText(const Glyph& rows, CellSymbolSet set) {
   const std::optional<std::uint8_t> code = CodeForGlyph(rows);
   return code ? std::string(1, static_cast<char>(*code)) : CellSymbol(rows, set);
@@ -164,10 +194,15 @@ std::string RedrawCanvas(CellFrame& shown, const ScreenCanvas& canvas, int termi
     const bool blank = IsBlankRow(canvas, row0);
     if (!blank) {
       const std::array<std::size_t, kCellSizePx> starts = PixelRowStarts(row0);
-      for (int column0 = 0; column0 < columns; ++column0) {
-        const Glyph cellRows = CellRows(canvas, starts, column0);
-        lit[static_cast<std::size_t>(column0)] =
-            cellRows == Glyph{} ? unlit : CellText(cellRows, set);
+      // Eight cells at a time: where none of them holds a pixel, none is looked at alone.
+      for (int group0 = 0; group0 < columns; group0 += kGroupCells) {
+        const int groupEnd = std::min(group0 + kGroupCells, columns);
+        const bool unlitGroup = IsBlankGroup(canvas, starts, group0);
+        for (int column0 = group0; column0 < groupEnd; ++column0) {
+          const Glyph cellRows = unlitGroup ? Glyph{} : CellRows(canvas, starts, column0);
+          lit[static_cast<std::size_t>(column0)] =
+              cellRows == Glyph{} ? unlit : CellText(cellRows, set);
+        }
       }
     }
     const auto next = [&](int column0) -> const std::string& {
@@ -176,10 +211,10 @@ std::string RedrawCanvas(CellFrame& shown, const ScreenCanvas& canvas, int termi
     std::string* const shownRow = shown.cells.data() + static_cast<std::ptrdiff_t>(row0 * columns);
     int first = 0;
     int last = columns - 1;
-    while (first <= last && shownRow[first] == next(first)) {
+    while (first <= last && SameCell(shownRow[first], next(first))) {
       ++first;
     }
-    while (last >= first && shownRow[last] == next(last)) {
+    while (last >= first && SameCell(shownRow[last], next(last))) {
       --last;
     }
     if (first > last) {

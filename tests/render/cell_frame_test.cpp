@@ -153,8 +153,15 @@ TEST(CellRender, RedrawCanvasMatchesTheWholeFrameRedraw) {
     int rows;
   };
   const ScreenCanvas blank;
-  const Step steps[] = {{&text, 80, 25},    {&changed, 80, 25}, {&changed, 80, 25},
-                        {&changed, 40, 24}, {&blank, 40, 24},   {&text, 0, 25}};
+  const Step steps[] = {{&text, 80, 25},
+                        {&changed, 80, 25},
+                        {&changed, 80, 25},
+                        {&changed, 40, 24},
+                        {&blank, 40, 24},
+                        {&text, 0, 25},
+                        // widths that end inside an eight-cell group, lit within and beyond it
+                        {&changed, 13, 25},
+                        {&changed, 9, 25}};
   for (const CellSymbolSet set : {CellSymbolSet::Braille, CellSymbolSet::Ascii}) {
     CellFrame wholeShown;
     CellFrame rowShown;

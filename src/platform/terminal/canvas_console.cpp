@@ -111,7 +111,8 @@ void CanvasConsole::ShowOnStartupScreen(const ScreenCanvas& canvas) {
 
 void CanvasConsole::Remember(const ScreenCanvas& canvas) {
   if (!lastCanvas_) {
-    lastCanvas_ = std::make_unique<ScreenCanvas>();
+    lastCanvas_ = std::make_unique<ScreenCanvas>(canvas);  // a copy, not a cleared one copied over
+    return;
   }
   *lastCanvas_ = canvas;
 }
