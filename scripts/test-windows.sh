@@ -19,6 +19,21 @@ root=$PWD
 
 programs=(bmpzarn zarnfont)
 
+export WINEPREFIX=$root/scratch/wine-prefix
+export WINEDEBUG=-all
+unset DISPLAY WAYLAND_DISPLAY
+# A new prefix is made while the programs build.
+prefix_made=
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "== making the Wine prefix in $WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  (
+    wineboot --init </dev/null >/dev/null 2>&1
+    wineserver --wait # the prefix is complete once its server has saved it and gone
+  ) &
+  prefix_made=$!
+fi
+
 echo "== windows build"
 scripts/build.sh windows >/dev/null
 for program in "${programs[@]}"; do
@@ -41,15 +56,9 @@ for program in "${programs[@]}"; do
 done
 
 scratch=$root/scratch/windows-tests
-export WINEPREFIX=$root/scratch/wine-prefix
-export WINEDEBUG=-all
-unset DISPLAY WAYLAND_DISPLAY
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "== making the Wine prefix in $WINEPREFIX"
-  mkdir -p "$WINEPREFIX"
-  wineboot --init </dev/null >/dev/null 2>&1
-  wineserver --wait  # the prefix is complete once its server has saved it and gone
-fi
+mkdir -p "$scratch"
+rm -rf "$scratch/pictures" "$scratch/pictures.new"
+[ -z "$prefix_made" ] || wait "$prefix_made"
 # The Wine server and Wine's own services of this prefix stay up between the cases, and are
 # ended with the script.
 trap 'wineserver --kill 2>/dev/null || true' EXIT
@@ -169,7 +178,19 @@ for base in in big; do
   done
 done
 prepare_pictures+=(notes.txt)
+# Made once, by the first case that asks, and copied for each.
 pictures() {
+  (
+    flock 9
+    if [ ! -d "$scratch/pictures" ]; then
+      mkdir "$scratch/pictures.new"
+      (cd "$scratch/pictures.new" && make_pictures)
+      mv "$scratch/pictures.new" "$scratch/pictures"
+    fi
+  ) 9>"$scratch/pictures.lock"
+  cp -a "$scratch/pictures/." .
+}
+make_pictures() {
   convert "$samples/smile.bmp" in.pbm
   pnmenlarge 2 in.pbm >big.pbm
   local pillow='import sys; from PIL import Image; Image.open(sys.argv[1]).convert(sys.argv[2]).save(sys.argv[3])'
@@ -198,6 +219,46 @@ pictures() {
 
 failures=0
 cases=0
+
+# The cases run side by side, each in a folder of its own, four a core (they wait on Wine more
+# than they compute). `queue NAME COMMAND...` starts one; `finish` waits for all that were
+# started and shows their lines in the order they were queued, one that stopped on its own error
+# counted as failed.
+parallel=$(($(nproc) * 4))
+queued=()
+queue() {
+  local name=$1
+  shift
+  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do
+    wait -n || true
+  done
+  queued+=("$name")
+  {
+    set +e
+    (
+      set -e
+      "$@"
+    ) >"$scratch/$name.lines" 2>&1
+    echo $? >"$scratch/$name.status"
+  } &
+}
+finish() {
+  wait
+  local name status
+  for name in "${queued[@]}"; do
+    cat "$scratch/$name.lines"
+    cases=$((cases + $(grep -cE '^(ok   |FAIL )' "$scratch/$name.lines" || true)))
+    failures=$((failures + $(grep -c '^FAIL ' "$scratch/$name.lines" || true)))
+    status=$(cat "$scratch/$name.status")
+    if [ "$status" != 0 ]; then
+      cases=$((cases + 1))
+      failures=$((failures + 1))
+      echo "FAIL $name: the case itself stopped with status $status, after the lines above"
+    fi
+    rm -f "$scratch/$name.lines" "$scratch/$name.status"
+  done
+  queued=()
+}
 
 # Runs one side of a case in $1 (a fresh directory); leaves status, stdout and the listing there.
 # At a console ($mode console) the input bytes are typed as keys whenever the program waits;
@@ -232,7 +293,8 @@ with open(path, "wb") as f:
     f.write(data.replace(text, b"<directory>"))' "$1" "$2"
 }
 
-compare() {
+compare() { queue "$1" compare_case "$@"; }
+compare_case() {
   local name=$1 program=$2 setup=$3 input=$4
   shift 4
   local dir=$scratch/$name
@@ -284,11 +346,9 @@ compare() {
   if [ -n "${expect_status:-}" ] && [ "$(cat "$dir/windows/status")" != "$expect_status" ]; then
     problems+=("status (not $expect_status)")
   fi
-  cases=$((cases + 1))
   if [ ${#problems[@]} -eq 0 ]; then
     echo "ok   $name (status $(cat "$dir/linux/status"))"
   else
-    failures=$((failures + 1))
     echo "FAIL $name: ${problems[*]} differ from the Linux build's (see $dir)"
   fi
   if [ -n "${small_disk:-}" ]; then
@@ -323,13 +383,6 @@ for odd_name in "${odd_names[@]}"; do
   compare "odd-name-$label" bmpzarn odd_named_icon ""
   compare "zarnfont-check-odd-name-$label" zarnfont odd_named_icon "" check
 done
-cases=$((cases + 1))
-if [ -e "$drive_c_icon" ]; then
-  failures=$((failures + 1))
-  echo "FAIL nothing-made-outside-the-folder: $drive_c_icon was made"
-else
-  echo "ok   nothing-made-outside-the-folder"
-fi
 
 compare zarnfont-info zarnfont converted "" info
 compare zarnfont-info-damaged zarnfont damaged_font "" info
@@ -372,50 +425,65 @@ joined_paths=yes compare zarnfont-prepare-pad zarnfont pictures "" \
   prepare --into out --fit pad "${prepare_pictures[@]}"
 compare zarnfont-prepare-sheet zarnfont pictures "" prepare --sheet 4x1 sheet.png
 compare zarnfont-prepare-over-its-input zarnfont pictures "" prepare --force in-mono.bmp
-# The round trip: the extracted icons, converted again by each side's own bmpzarn, give back
-# the font files they came from.
-for side in linux windows; do
-  from=$scratch/zarnfont-extract/$side/files
-  program=$root/build/bmpzarn
-  [ "$side" = windows ] && program="wine $root/build-windows/bmpzarn.exe"
-  status=0
-  (cd "$from/back" && $program </dev/null >/dev/null 2>&1) || status=$?
-  cases=$((cases + 1))
-  if [ "$status" -eq 0 ] && cmp -s "$from/ZarnBig.fnt" "$from/back/ZarnBig.fnt" &&
-    cmp -s "$from/ZarnSmal.fnt" "$from/back/ZarnSmal.fnt"; then
-    echo "ok   round-trip on $side"
-  else
-    failures=$((failures + 1))
-    echo "FAIL round-trip on $side: the extracted icons do not give the same font files ($from)"
-  fi
-done
 
 # A font named with Windows' own separator: its small font and its icons' folder are beside it,
 # not in the current folder, whose unrelated small font would give false notes. The Linux build
 # names the same font with '/'.
-beside=$scratch/zarnfont-extract-backslash
-rm -rf "$beside"
-mkdir -p "$beside/linux/sub" "$beside/windows/sub"
-(cd "$beside/linux/sub" && converted)
-cp -a "$beside/linux/sub/." "$beside/windows/sub/"
-for side in linux windows; do
-  { printf '\375\000\040\000\000\260\015' && head -c 3504 /dev/zero; } >"$beside/$side/ZarnSmal.fnt"
-done
-(cd "$beside/linux" && "$root/build/zarnfont" extract sub/ZarnBig.fnt >out 2>&1) || true
-status=0
-(cd "$beside/windows" && wine "$root/build-windows/zarnfont.exe" extract 'sub\ZarnBig.fnt' \
-  >out 2>&1) || status=$?
-cases=$((cases + 1))
-if [ "$status" -eq 0 ] && grep -qF 'slot 1: sub\ZarnBig-icons\ICON01.BMP' "$beside/windows/out" &&
-  [ "$(tr '\134' / <"$beside/windows/out")" = "$(cat "$beside/linux/out")" ] &&
-  ! grep -q note: "$beside/windows/out" &&
-  diff -r "$beside/linux/sub/ZarnBig-icons" "$beside/windows/sub/ZarnBig-icons" >/dev/null; then
-  echo "ok   zarnfont-extract-backslash-path"
+extract_backslash_case() {
+  local beside=$scratch/zarnfont-extract-backslash
+  rm -rf "$beside"
+  mkdir -p "$beside/linux/sub" "$beside/windows/sub"
+  (cd "$beside/linux/sub" && converted)
+  cp -a "$beside/linux/sub/." "$beside/windows/sub/"
+  local side
+  for side in linux windows; do
+    { printf '\375\000\040\000\000\260\015' && head -c 3504 /dev/zero; } >"$beside/$side/ZarnSmal.fnt"
+  done
+  (cd "$beside/linux" && "$root/build/zarnfont" extract sub/ZarnBig.fnt >out 2>&1) || true
+  local status=0
+  (cd "$beside/windows" && wine "$root/build-windows/zarnfont.exe" extract 'sub\ZarnBig.fnt' \
+    >out 2>&1) || status=$?
+  if [ "$status" -eq 0 ] && grep -qF 'slot 1: sub\ZarnBig-icons\ICON01.BMP' "$beside/windows/out" &&
+    [ "$(tr '\134' / <"$beside/windows/out")" = "$(cat "$beside/linux/out")" ] &&
+    ! grep -q note: "$beside/windows/out" &&
+    diff -r "$beside/linux/sub/ZarnBig-icons" "$beside/windows/sub/ZarnBig-icons" >/dev/null; then
+    echo "ok   zarnfont-extract-backslash-path"
+  else
+    echo "FAIL zarnfont-extract-backslash-path: status $status, or not the Linux build's icons" \
+      "and lines ($beside)"
+  fi
+}
+queue zarnfont-extract-backslash-path extract_backslash_case
+finish
+
+# Once every case above has ended: none made a file outside its folder.
+if [ -e "$drive_c_icon" ]; then
+  echo "FAIL nothing-made-outside-the-folder: $drive_c_icon was made"
 else
-  failures=$((failures + 1))
-  echo "FAIL zarnfont-extract-backslash-path: status $status, or not the Linux build's icons" \
-    "and lines ($beside)"
-fi
+  echo "ok   nothing-made-outside-the-folder"
+fi >"$scratch/drive-c.lines"
+cases=$((cases + 1))
+grep -q '^ok' "$scratch/drive-c.lines" || failures=$((failures + 1))
+cat "$scratch/drive-c.lines"
+
+# The round trip: the extracted icons, converted again by each side's own bmpzarn, give back
+# the font files they came from.
+round_trip_case() {
+  local side=$1 from=$scratch/zarnfont-extract/$1/files program=$root/build/bmpzarn
+  [ "$side" = windows ] && program="wine $root/build-windows/bmpzarn.exe"
+  local status=0
+  (cd "$from/back" && $program </dev/null >/dev/null 2>&1) || status=$?
+  if [ "$status" -eq 0 ] && cmp -s "$from/ZarnBig.fnt" "$from/back/ZarnBig.fnt" &&
+    cmp -s "$from/ZarnSmal.fnt" "$from/back/ZarnSmal.fnt"; then
+    echo "ok   round-trip on $side"
+  else
+    echo "FAIL round-trip on $side: the extracted icons do not give the same font files ($from)"
+  fi
+}
+for side in linux windows; do
+  queue "round-trip-$side" round_trip_case "$side"
+done
+finish
 
 # Four runs in one folder at once: each must find its own temporary files held (no other run's
 # sweep takes them) and leave font files equal to a single Linux run's, and nothing else.
@@ -455,11 +523,14 @@ fi
 # (`wine start` and `wineconsole` give a new console too, but here, without a display, one whose
 # standard handles are no console, so the pseudo-terminal is the case.)
 echo "== at a console (Wine's on a pseudo-terminal), against the Linux build at a terminal"
+# Keys are typed as the program waits: these run one at a time, nothing beside them.
 mode=console
+parallel=1
 hold_prompt="Press any key to close this window"
 compare console-refused-then-key bmpzarn refused_between "xy"
 compare console-ctrl-c-at-key-wait bmpzarn refused_between $'\x03'
 compare console-own-window-held-open bmpzarn one_icon "y"
+finish
 held=$scratch/console-own-window-held-open
 cases=$((cases + 1))
 if grep -aq "$hold_prompt" "$held/windows/stdout" && ! grep -aq "$hold_prompt" "$held/linux/stdout"

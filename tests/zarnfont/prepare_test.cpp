@@ -239,43 +239,87 @@ void ExpectConvertsTo(const fs::path& icon, const IconPicture& expected, const s
       << what;
 }
 
-TEST(ZarnfontPrepare, EncodersFilesBecomeTheirPictureForEachFitAndLitColour) {
-  const Drawing base = Pattern(kIconWidth, kIconHeight);
-  const std::vector<Drawing> drawings = {base, Pattern(32, 36), Enlarged(base, 2), Pattern(8, 9)};
-  for (const Drawing& drawing : drawings) {
-    const std::string size = std::to_string(drawing.width) + "x" + std::to_string(drawing.height);
-    const TempDir pictures;
-    Encode(pictures.path(), drawing);
-    std::vector<std::string> files;
-    for (const Encoder& encoder : Encoders()) {
-      files.push_back(encoder.file);
+// Converts the icons together, as many as a font holds at a time, and compares the big font
+// with the expected picture in every slot they fill. Where one differs, each icon of the batch
+// is converted alone to name it.
+void ExpectEachConvertsTo(const std::vector<fs::path>& icons, const IconPicture& expected,
+                          const std::string& what) {
+  constexpr std::size_t kSlots = 12;
+  for (std::size_t first = 0; first < icons.size(); first += kSlots) {
+    const std::vector<fs::path> batch(
+        icons.begin() + static_cast<std::ptrdiff_t>(first),
+        icons.begin() + static_cast<std::ptrdiff_t>(std::min(icons.size(), first + kSlots)));
+    const TempDir together;
+    for (std::size_t k = 0; k < batch.size(); ++k) {
+      fs::copy_file(batch[k], together / ("ICON" + std::to_string(k) + ".BMP"));
     }
-    files.insert(files.end(), kHandBuiltFiles.begin(), kHandBuiltFiles.end());
-    for (const std::string fit : {"scale", "pad", "crop"}) {
-      for (const bool litDark : {true, false}) {
-        const std::string what = size + " --fit " + fit + " --lit " + (litDark ? "dark" : "light");
-        const TempDir out;
-        std::vector<std::string> arguments = {
-            "prepare",          "--fit", fit, "--lit", litDark ? "dark" : "light", "--into",
-            out.path().string()};
-        arguments.insert(arguments.end(), files.begin(), files.end());
-        const auto prepare = RunZarnfont(pictures.path(), arguments);
-        if (fit == std::string("pad") && drawing.width > kIconWidth) {
-          EXPECT_EQ(prepare.exitStatus, 1) << what;
-          EXPECT_EQ(testing::Lines(prepare.standardError).size(), files.size()) << what;
-          EXPECT_TRUE(fs::is_empty(out.path())) << what;
-          continue;
-        }
-        ASSERT_EQ(prepare.exitStatus, 0) << what << ": " << prepare.standardError;
-        ASSERT_EQ(testing::Lines(prepare.standardOutput).size(), files.size()) << what;
-        const IconPicture expected = Expected(drawing, fit, litDark);
-        for (const std::string& file : files) {
-          ExpectConvertsTo(out / (Stem(file) + ".bmp"), expected, what + " " + file);
-        }
+    const auto run = testing::RunProgram(together.path());
+    if (run.exitStatus == 0 &&
+        testing::FontDifference(
+            testing::ReadFile(together / "ZarnBig.fnt"),
+            testing::ExpectedBigFont(std::vector<IconPicture>(batch.size(), expected)),
+            kIconHeight * 8) == "") {
+      continue;
+    }
+    for (const fs::path& icon : batch) {
+      ExpectConvertsTo(icon, expected, what + " " + icon.filename().string());
+    }
+    ADD_FAILURE() << what << ": the icons converted together differ from the picture ("
+                  << run.standardError << ")";
+  }
+}
+
+// One drawing size a case, so that the sizes run side by side: each converts over a hundred icons.
+class ZarnfontPrepareSize : public ::testing::TestWithParam<int> {};
+
+Drawing DrawingOfSize(int size) {
+  const Drawing base = Pattern(kIconWidth, kIconHeight);
+  const std::array<Drawing, 4> drawings = {base, Pattern(32, 36), Enlarged(base, 2), Pattern(8, 9)};
+  return drawings[static_cast<std::size_t>(size)];
+}
+
+TEST_P(ZarnfontPrepareSize, EncodersFilesBecomeTheirPictureForEachFitAndLitColour) {
+  const Drawing drawing = DrawingOfSize(GetParam());
+  const std::string size = std::to_string(drawing.width) + "x" + std::to_string(drawing.height);
+  const TempDir pictures;
+  Encode(pictures.path(), drawing);
+  std::vector<std::string> files;
+  for (const Encoder& encoder : Encoders()) {
+    files.push_back(encoder.file);
+  }
+  files.insert(files.end(), kHandBuiltFiles.begin(), kHandBuiltFiles.end());
+  for (const std::string fit : {"scale", "pad", "crop"}) {
+    for (const bool litDark : {true, false}) {
+      const std::string what = size + " --fit " + fit + " --lit " + (litDark ? "dark" : "light");
+      const TempDir out;
+      std::vector<std::string> arguments = {
+          "prepare",          "--fit", fit, "--lit", litDark ? "dark" : "light", "--into",
+          out.path().string()};
+      arguments.insert(arguments.end(), files.begin(), files.end());
+      const auto prepare = RunZarnfont(pictures.path(), arguments);
+      if (fit == std::string("pad") && drawing.width > kIconWidth) {
+        EXPECT_EQ(prepare.exitStatus, 1) << what;
+        EXPECT_EQ(testing::Lines(prepare.standardError).size(), files.size()) << what;
+        EXPECT_TRUE(fs::is_empty(out.path())) << what;
+        continue;
       }
+      ASSERT_EQ(prepare.exitStatus, 0) << what << ": " << prepare.standardError;
+      ASSERT_EQ(testing::Lines(prepare.standardOutput).size(), files.size()) << what;
+      std::vector<fs::path> icons;
+      for (const std::string& file : files) {
+        icons.push_back(out / (Stem(file) + ".bmp"));
+      }
+      ExpectEachConvertsTo(icons, Expected(drawing, fit, litDark), what);
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ZarnfontPrepareSize, ::testing::Range(0, 4),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           const Drawing drawing = DrawingOfSize(info.param);
+                           return std::to_string(drawing.width) + "x" +
+                                  std::to_string(drawing.height);
+                         });
 
 // Twelve different icons side by side, four across and three down.
 TEST(ZarnfontPrepare, SheetOfTwelveLandsInSlotsOneToTwelve) {
