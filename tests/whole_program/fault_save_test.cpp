@@ -110,6 +110,15 @@ class SaveOnVolume : public ::testing::TestWithParam<testing::VolumeCase> {
 
   // Whether the child is in the flush of a save: in fsync, holding a file of the volume open
   // other than the icon (the temporary file, named or not).
+  // Polls for up to ten seconds until the child is held in the flush of its first save.
+  bool WaitUntilFlushing(pid_t pid) const {
+    const auto deadline = steady_clock::now() + std::chrono::seconds(10);
+    while (!IsFlushing(pid) && steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(milliseconds(2));
+    }
+    return IsFlushing(pid);
+  }
+
   bool IsFlushing(pid_t pid) const {
     if (!testing::IsInSystemCall(pid, SYS_fsync)) {
       return false;
@@ -200,11 +209,8 @@ TEST_P(SaveOnVolume, SignalDuringTheFlushLeavesNoTemporaryFile) {
     PutEarlierFiles();
     const ProcessOptions setup = UnderStrace(strace, "fsync", "delay_enter=500000");
     ProgramChild child(dir(), setup);
-    const auto deadline = steady_clock::now() + std::chrono::seconds(10);
-    while (!IsFlushing(child.pid()) && steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(milliseconds(2));
-    }
-    ASSERT_TRUE(IsFlushing(child.pid())) << "the run never reached the flush of its first save";
+    ASSERT_TRUE(WaitUntilFlushing(child.pid()))
+        << "the run never reached the flush of its first save";
     kill(child.pid(), number);
     EXPECT_EQ(child.Finish(), 128 + number) << child.output() << child.errors();
     EXPECT_EQ(TemporaryFilesIn(dir()), std::vector<std::string>{});
@@ -224,11 +230,8 @@ TEST_P(SaveOnVolume, SigkillDuringTheFlushLeavesNothingWhereFilesMayBeUnnamed) {
   PutEarlierFiles();
   const ProcessOptions setup = UnderStrace(strace, "fsync", "delay_enter=500000");
   ProgramChild child(dir(), setup);
-  const auto deadline = steady_clock::now() + std::chrono::seconds(10);
-  while (!IsFlushing(child.pid()) && steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(milliseconds(2));
-  }
-  ASSERT_TRUE(IsFlushing(child.pid())) << "the run never reached the flush of its first save";
+  ASSERT_TRUE(WaitUntilFlushing(child.pid()))
+      << "the run never reached the flush of its first save";
   kill(child.pid(), SIGKILL);
   EXPECT_EQ(child.Finish(), 128 + SIGKILL);
   const bool unnamed = GetParam().kind == testing::VolumeKind::TemporaryDirectory ||
