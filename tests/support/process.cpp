@@ -133,6 +133,11 @@ ProgramChild::ProgramChild(const std::filesystem::path& workingDirectory,
   Pipe input = MakePipe();
   Pipe output = MakePipe();
   Pipe error = MakePipe();
+  if (options.outputReaderGone) {
+    // Before the fork, so that no write of the child's can land in the pipe while a reader
+    // still exists.
+    CloseIfOpen(output.read);
+  }
   pid_ = fork();
   if (pid_ == 0) {
     ExecChild(directory.c_str(), options, argv.data(), envp.data(), input, output, error);
@@ -154,9 +159,6 @@ ProgramChild::ProgramChild(const std::filesystem::path& workingDirectory,
     fcntl(input_, F_SETFL, O_NONBLOCK);
   } else {
     CloseIfOpen(input_);
-  }
-  if (options.outputReaderGone) {
-    CloseIfOpen(output_pipe_);
   }
 }
 
