@@ -46,20 +46,6 @@ bool IsBlankRow(const ScreenCanvas& canvas, int row0) {
   return lit == 0;
 }
 
-// A cell is a character of at most a few bytes: compared in place rather than through memcmp,
-// as every frame compares each of its 2,000 cells with what the screen shows.
-bool SameCell(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // Whether the eight cells from column0 on hold no pixel; a row's bytes divide into such groups.
 constexpr int kGroupCells = sizeof(std::uint64_t);
 static_assert(kBytesPerPixelRow % kGroupCells == 0);
@@ -76,10 +62,16 @@ bool IsBlankGroup(const ScreenCanvas& canvas, const std::array<std::size_t, kCel
   return lit == 0;
 }
 
-std::string CellText(const Glyph& rows, CellSymbolSet set) {
+CellChar CellText(const Glyph& rows, CellSymbolSet set) {
   const std::optional<std::uint8_t> code = CodeForGlyph(rows);
-  return code ? std::string(1, static_cast<char>(*code)) : CellSymbol(rows, set);
+  return code ? OneByteCell(static_cast<char>(*code)) : CellSymbol(rows, set);
 }
+
+void AppendCell(std::string& bytes, const CellChar& cell) {
+  bytes.append(cell.bytes.data(), cell.size);
+}
+
+constexpr CellChar kBlankCell = OneByteCell(' ');
 
 }  // namespace
 
@@ -103,7 +95,7 @@ CellFrame RenderCells(const ScreenCanvas& canvas, int terminalColumns, int termi
   frame.rows = std::clamp(terminalRows, 0, kTextRows);
   frame.cells.reserve(static_cast<std::size_t>(frame.columns * frame.rows));
   // Most of a frame is unlit: such a cell is looked up once.
-  const std::string unlit = CellText(Glyph{}, set);
+  const CellChar unlit = CellText(Glyph{}, set);
   for (int row0 = 0; row0 < frame.rows; ++row0) {
     if (IsBlankRow(canvas, row0)) {
       frame.cells.insert(frame.cells.end(), static_cast<std::size_t>(frame.columns), unlit);
@@ -126,7 +118,7 @@ namespace {
 template <typename ShownCell>
 std::string UpdateBytes(const CellFrame& next, CursorMoves& cursorMoves, ShownCell shownCell) {
   const auto same = [&](std::size_t i) {
-    const std::string* shown = shownCell(i);
+    const CellChar* shown = shownCell(i);
     return shown != nullptr && *shown == next.cells[i];
   };
   std::string bytes;
@@ -145,7 +137,7 @@ std::string UpdateBytes(const CellFrame& next, CursorMoves& cursorMoves, ShownCe
     }
     bytes += CursorMoveTo(cursorMoves, row0 + 1, first + 1);
     for (int column0 = first; column0 <= last; ++column0) {
-      bytes += next.cells[rowStart + static_cast<std::size_t>(column0)];
+      AppendCell(bytes, next.cells[rowStart + static_cast<std::size_t>(column0)]);
     }
   }
   return bytes;
@@ -165,9 +157,8 @@ std::string RedrawBytes(CellFrame& shown, CellFrame next, std::string_view clear
   std::string bytes;
   if (shown.cells.empty() || shown.columns != next.columns || shown.rows != next.rows) {
     // Cleared: every cell shows a blank.
-    const std::string blank(1, ' ');
     bytes = clearScreen;
-    bytes += UpdateBytes(next, cursorMoves, [&](std::size_t) { return &blank; });
+    bytes += UpdateBytes(next, cursorMoves, [](std::size_t) { return &kBlankCell; });
   } else {
     bytes += FrameUpdate(shown, next, cursorMoves);
   }
@@ -185,10 +176,10 @@ std::string RedrawCanvas(CellFrame& shown, const ScreenCanvas& canvas, int termi
     bytes = clearScreen;  // cleared: every cell shows a blank
     shown.columns = columns;
     shown.rows = rows;
-    shown.cells.assign(static_cast<std::size_t>(columns * rows), std::string(1, ' '));
+    shown.cells.assign(static_cast<std::size_t>(columns * rows), kBlankCell);
   }
-  const std::string unlit = CellText(Glyph{}, set);
-  std::vector<std::string> lit(static_cast<std::size_t>(columns));  // a row that holds pixels
+  const CellChar unlit = CellText(Glyph{}, set);
+  std::array<CellChar, kTextColumns> lit{};  // a row that holds pixels
   for (int row0 = 0; row0 < rows; ++row0) {
     // Most rows are unlit: their cells are compared with the one unlit cell, not made.
     const bool blank = IsBlankRow(canvas, row0);
@@ -205,16 +196,16 @@ std::string RedrawCanvas(CellFrame& shown, const ScreenCanvas& canvas, int termi
         }
       }
     }
-    const auto next = [&](int column0) -> const std::string& {
+    const auto next = [&](int column0) -> const CellChar& {
       return blank ? unlit : lit[static_cast<std::size_t>(column0)];
     };
-    std::string* const shownRow = shown.cells.data() + static_cast<std::ptrdiff_t>(row0 * columns);
+    CellChar* const shownRow = shown.cells.data() + static_cast<std::ptrdiff_t>(row0 * columns);
     int first = 0;
     int last = columns - 1;
-    while (first <= last && SameCell(shownRow[first], next(first))) {
+    while (first <= last && shownRow[first] == next(first)) {
       ++first;
     }
-    while (last >= first && SameCell(shownRow[last], next(last))) {
+    while (last >= first && shownRow[last] == next(last)) {
       --last;
     }
     if (first > last) {
@@ -222,7 +213,7 @@ std::string RedrawCanvas(CellFrame& shown, const ScreenCanvas& canvas, int termi
     }
     bytes += CursorMoveTo(cursorMoves, row0 + 1, first + 1);
     for (int column0 = first; column0 <= last; ++column0) {
-      bytes += next(column0);
+      AppendCell(bytes, next(column0));
       shownRow[column0] = next(column0);
     }
   }
@@ -239,7 +230,7 @@ std::string PlainLines(const ScreenCanvas& canvas, CellSymbolSet set) {
   for (int row0 = 0; row0 < cells.rows; ++row0) {
     std::string line;
     for (int column0 = 0; column0 < cells.columns; ++column0) {
-      line += cells.cells[static_cast<std::size_t>(row0 * cells.columns + column0)];
+      AppendCell(line, cells.cells[static_cast<std::size_t>(row0 * cells.columns + column0)]);
     }
     line.erase(line.find_last_not_of(' ') + 1);
     bytes += line + "\r\n";

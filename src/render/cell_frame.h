@@ -15,11 +15,11 @@
 namespace zarn {
 
 // The visible part of the text grid, row-major: the top-left rows x columns cells of the 80 x 25
-// grid, each as the UTF-8 bytes of its character. A terminal smaller than the grid sees it cut.
+// grid, each as its character. A terminal smaller than the grid sees it cut.
 struct CellFrame {
   int columns = 0;
   int rows = 0;
-  std::vector<std::string> cells;
+  std::vector<CellChar> cells;
 
   bool operator==(const CellFrame&) const = default;
 };

@@ -5,7 +5,9 @@
 // or quadrant shows when any of its pixels is lit, so one-pixel lines survive the reduction.
 #pragma once
 
-#include <string>
+#include <array>
+#include <cstdint>
+#include <string_view>
 
 #include "screen/glyphs.h"
 
@@ -13,7 +15,22 @@ namespace zarn {
 
 enum class CellSymbolSet { Braille, Blocks, Ascii };
 
-// The UTF-8 bytes of the character for rows (top row first, bit 7 leftmost).
-std::string CellSymbol(const Glyph& rows, CellSymbolSet set);
+// One cell's character as UTF-8, held in place: a frame has 2,000 of them, made and compared on
+// every draw. One byte for a character of the set or an ASCII symbol, three for a braille pattern
+// or a block element.
+struct CellChar {
+  std::array<char, 3> bytes{};
+  std::uint8_t size = 0;
+
+  std::string_view Text() const { return std::string_view(bytes.data(), size); }
+  bool operator==(const CellChar&) const = default;
+};
+
+constexpr CellChar OneByteCell(char byte) {
+  return CellChar{{byte, 0, 0}, 1};
+}
+
+// The character for rows (top row first, bit 7 leftmost).
+CellChar CellSymbol(const Glyph& rows, CellSymbolSet set);
 
 }  // namespace zarn

@@ -29,8 +29,8 @@ CursorMoves Moves(int* built = nullptr) {
                      {}};
 }
 
-const std::string& Cell(const CellFrame& frame, int row, int column) {
-  return frame.cells[static_cast<std::size_t>((row - 1) * frame.columns + (column - 1))];
+std::string_view Cell(const CellFrame& frame, int row, int column) {
+  return frame.cells[static_cast<std::size_t>((row - 1) * frame.columns + (column - 1))].Text();
 }
 
 // Text drawn on the canvas reads as text, whichever symbol set the pixels use.
@@ -57,30 +57,30 @@ TEST(CellRender, NonGlyphCellShowsItsPixelsAsBrailleBlocksOrAscii) {
   ASSERT_FALSE(CodeForGlyph(full).has_value());
   ASSERT_FALSE(CodeForGlyph(topLeftPixel).has_value());
 
-  EXPECT_EQ(CellSymbol(full, CellSymbolSet::Braille), "\u28FF");
-  EXPECT_EQ(CellSymbol(topLeftPixel, CellSymbolSet::Braille), "\u2801");
-  EXPECT_EQ(CellSymbol(bottomRightPixel, CellSymbolSet::Braille), "\u2880");
-  EXPECT_EQ(CellSymbol(leftColumnLine, CellSymbolSet::Braille), "\u2847");  // dots 1 2 3 7
+  EXPECT_EQ(CellSymbol(full, CellSymbolSet::Braille).Text(), "\u28FF");
+  EXPECT_EQ(CellSymbol(topLeftPixel, CellSymbolSet::Braille).Text(), "\u2801");
+  EXPECT_EQ(CellSymbol(bottomRightPixel, CellSymbolSet::Braille).Text(), "\u2880");
+  EXPECT_EQ(CellSymbol(leftColumnLine, CellSymbolSet::Braille).Text(), "\u2847");  // dots 1 2 3 7
 
-  EXPECT_EQ(CellSymbol(full, CellSymbolSet::Ascii), "#");
-  EXPECT_EQ(CellSymbol(topLeftPixel, CellSymbolSet::Ascii), "`");
-  EXPECT_EQ(CellSymbol(bottomRightPixel, CellSymbolSet::Ascii), ".");
-  EXPECT_EQ(CellSymbol(leftColumnLine, CellSymbolSet::Ascii), "[");
+  EXPECT_EQ(CellSymbol(full, CellSymbolSet::Ascii).Text(), "#");
+  EXPECT_EQ(CellSymbol(topLeftPixel, CellSymbolSet::Ascii).Text(), "`");
+  EXPECT_EQ(CellSymbol(bottomRightPixel, CellSymbolSet::Ascii).Text(), ".");
+  EXPECT_EQ(CellSymbol(leftColumnLine, CellSymbolSet::Ascii).Text(), "[");
 
   // The block elements the Linux console's fonts have: halves, a shade, the full block.
   const Glyph rightColumnLine = {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01};
   const Glyph topRow = {0xFF, 0, 0, 0, 0, 0, 0, 0};
   const Glyph diagonal = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
   const Glyph threeQuadrants = {0x81, 0, 0, 0, 0, 0, 0, 0x80};
-  EXPECT_EQ(CellSymbol(Glyph{}, CellSymbolSet::Blocks), " ");
-  EXPECT_EQ(CellSymbol(full, CellSymbolSet::Blocks), "\u2588");
-  EXPECT_EQ(CellSymbol(topLeftPixel, CellSymbolSet::Blocks), "\u2580");
-  EXPECT_EQ(CellSymbol(bottomRightPixel, CellSymbolSet::Blocks), "\u2584");
-  EXPECT_EQ(CellSymbol(leftColumnLine, CellSymbolSet::Blocks), "\u258C");
-  EXPECT_EQ(CellSymbol(rightColumnLine, CellSymbolSet::Blocks), "\u2590");
-  EXPECT_EQ(CellSymbol(topRow, CellSymbolSet::Blocks), "\u2580");
-  EXPECT_EQ(CellSymbol(diagonal, CellSymbolSet::Blocks), "\u2592");
-  EXPECT_EQ(CellSymbol(threeQuadrants, CellSymbolSet::Blocks), "\u2588");
+  EXPECT_EQ(CellSymbol(Glyph{}, CellSymbolSet::Blocks).Text(), " ");
+  EXPECT_EQ(CellSymbol(full, CellSymbolSet::Blocks).Text(), "\u2588");
+  EXPECT_EQ(CellSymbol(topLeftPixel, CellSymbolSet::Blocks).Text(), "\u2580");
+  EXPECT_EQ(CellSymbol(bottomRightPixel, CellSymbolSet::Blocks).Text(), "\u2584");
+  EXPECT_EQ(CellSymbol(leftColumnLine, CellSymbolSet::Blocks).Text(), "\u258C");
+  EXPECT_EQ(CellSymbol(rightColumnLine, CellSymbolSet::Blocks).Text(), "\u2590");
+  EXPECT_EQ(CellSymbol(topRow, CellSymbolSet::Blocks).Text(), "\u2580");
+  EXPECT_EQ(CellSymbol(diagonal, CellSymbolSet::Blocks).Text(), "\u2592");
+  EXPECT_EQ(CellSymbol(threeQuadrants, CellSymbolSet::Blocks).Text(), "\u2588");
 
   ScreenCanvas canvas;
   PutCell(canvas, 5, 10, full);
