@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string_view>
 
@@ -23,8 +24,12 @@ struct CellChar {
   std::uint8_t size = 0;
 
   std::string_view Text() const { return std::string_view(bytes.data(), size); }
-  bool operator==(const CellChar&) const = default;
+  // Compared as one word, the unused bytes being zero.
+  friend bool operator==(const CellChar& a, const CellChar& b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+  }
 };
+static_assert(sizeof(CellChar) == sizeof(std::uint32_t));
 
 constexpr CellChar OneByteCell(char byte) {
   return CellChar{{byte, 0, 0}, 1};

@@ -51,8 +51,12 @@ std::string WithoutPadding(std::string_view value) {
 }
 
 // The bytes the library's output routine sends for a capability string: on a serial line its
-// padding honoured as the line's speed and flow control ask, on a pseudo-terminal dropped.
+// padding honoured as the line's speed and flow control ask, on a pseudo-terminal dropped. The
+// routine interprets nothing but padding: a string without any is sent as it is.
 std::string ThroughOutputRoutine(const char* value, bool dropPadding) {
+  if (std::string_view(value).find("$<") == std::string_view::npos) {
+    return std::string(value);
+  }
   const std::string sent = dropPadding ? WithoutPadding(value) : std::string(value);
   std::string bytes;
   routineOutput = &bytes;
@@ -96,15 +100,9 @@ std::string Capability(const char* name, std::string_view fallback, Output outpu
   return value == nullptr ? std::string() : ThroughOutputRoutine(value, output.dropPadding);
 }
 
-std::string CursorMove(int row, int column, Output output, const std::string& cup) {
-  if (output.described && !cup.empty()) {
-    const char* move = tiparm(cup.c_str(), row - 1, column - 1);
-    if (move != nullptr) {
-      return ThroughOutputRoutine(move, output.dropPadding);
-    }
-  }
-  return "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
-}
+// The move most descriptions give, and the one used where there is none: filled in here as the
+// library's interpreter fills it in, without the interpreter's parse of it for every move.
+constexpr std::string_view kCommonCursorMove = "\x1b[%i%p1%d;%p2%dH";
 
 struct KeyCapability {
   const char* name;
@@ -130,6 +128,16 @@ bool LoadDescription(int descriptor) {
 }
 
 }  // namespace
+
+std::string CursorMoveBytes(const std::string& cup, int row, int column, bool dropPadding) {
+  if (!cup.empty() && cup != kCommonCursorMove) {
+    const char* move = tiparm(cup.c_str(), row - 1, column - 1);
+    if (move != nullptr) {
+      return ThroughOutputRoutine(move, dropPadding);
+    }
+  }
+  return "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+}
 
 bool CanAddressCursor(int descriptor) {
   const char* type = std::getenv("TERM");
@@ -161,9 +169,9 @@ TerminalCapabilities LoadTerminalCapabilities(int descriptor) {
 
   // Kept as the description spells it: each move is filled in, then padded, when first used.
   const char* cup = described ? RawCapability("cup") : nullptr;
-  caps.cursorMoves.build = [output, cup = std::string(cup == nullptr ? "" : cup)](int row,
-                                                                                  int column) {
-    return CursorMove(row, column, output, cup);
+  caps.cursorMoves.build = [dropPadding = output.dropPadding,
+                            cup = std::string(cup == nullptr ? "" : cup)](int row, int column) {
+    return CursorMoveBytes(cup, row, column, dropPadding);
   };
 
   if (described) {

@@ -1,7 +1,7 @@
 // What the terminal description (terminfo) says about the user's terminal, turned into ready
-// byte strings at start, so that signal handlers never consult it. Every string the terminal
-// gets is made by the library's own output routine, which honours or drops its padding; none
-// is sent as the description spells it.
+// byte strings at start, so that signal handlers never consult it. Every string that asks for
+// padding goes through the library's own output routine, which honours or drops it; none reaches
+// the terminal with its padding spelled out.
 #pragma once
 
 #include <string>
@@ -25,6 +25,11 @@ struct TerminalCapabilities {
   int columns = 80;
   int rows = 24;
 };
+
+// The bytes that move the cursor to row and column (from 1) by the description's cup, made as
+// the library's interpreter and output routine make them, the padding dropped where dropPadding;
+// the common ANSI form where cup is empty.
+std::string CursorMoveBytes(const std::string& cup, int row, int column, bool dropPadding);
 
 // Reads the description named by TERM for the terminal on descriptor; where there is none, the
 // common ANSI / xterm forms stand in.
