@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_caps.h"
 #include "platform/terminal/posix/terminal_description.h"
 
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -9,8 +10,11 @@
 
 #include <array>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
+#include <utility>
 
+#include "platform/terminal/posix/terminfo_file.h"
 #include "screen/canvas.h"
 
 // The terminfo headers define a macro for every capability name; they come last and stay here.
@@ -25,6 +29,21 @@ namespace {
 
 // Where the library's output routine puts its bytes: one string at a time, on one thread.
 std::string* routineOutput = nullptr;
+
+// The terminal whose description was loaded, and whether the library has it too.
+int describedDescriptor = -1;
+bool libraryLoaded = false;
+bool libraryDescribes = false;
+
+// Loaded once per process: a second load would only replace the same description.
+bool LoadLibraryDescription(int descriptor) {
+  if (!libraryLoaded) {
+    libraryLoaded = true;
+    int status = 0;
+    libraryDescribes = setupterm(nullptr, descriptor, &status) == OK;
+  }
+  return libraryDescribes;
+}
 
 int AppendRoutineByte(int byte) {
   routineOutput->push_back(static_cast<char>(byte));
@@ -58,6 +77,11 @@ std::string ThroughOutputRoutine(const char* value, bool dropPadding) {
     return std::string(value);
   }
   const std::string sent = dropPadding ? WithoutPadding(value) : std::string(value);
+  if (describedDescriptor >= 0) {
+    // What the routine makes of what is left may hang on the terminal's settings: it has them
+    // as it would have had them from the start.
+    LoadLibraryDescription(describedDescriptor);
+  }
   std::string bytes;
   routineOutput = &bytes;
   tputs(sent.c_str(), 1, AppendRoutineByte);
@@ -81,23 +105,73 @@ bool IsPseudoTerminal(int descriptor) {
 #endif
 }
 
-const char* RawCapability(const char* name) {
-  const char* value = tigetstr(name);
-  return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
-}
-
-// How the strings of one terminal are made.
-struct Output {
+// What the program uses of the description of the user's terminal.
+struct Description {
   bool described = false;
-  bool dropPadding = false;
+  std::array<std::optional<std::string>, kTerminfoStrings> strings;
+  int columns = -1;
+  int lines = -1;
+
+  const char* String(TerminfoString which) const {
+    const std::optional<std::string>& value = strings[static_cast<std::size_t>(which)];
+    return value ? value->c_str() : nullptr;
+  }
 };
 
-std::string Capability(const char* name, std::string_view fallback, Output output) {
-  if (!output.described) {
+Description FromLibrary(int descriptor) {
+  Description description;
+  description.described = LoadLibraryDescription(descriptor);
+  if (description.described) {
+    for (std::size_t i = 0; i < kTerminfoStrings; ++i) {
+      const char* value = tigetstr(kTerminfoStringPlaces[i].name);
+      if (value != nullptr && value != reinterpret_cast<const char*>(-1)) {
+        description.strings[i] = std::string(value);
+      }
+    }
+    description.columns = tigetnum("cols");
+    description.lines = tigetnum("lines");
+  }
+  return description;
+}
+
+// The size the library would give: the window's, in each direction that has one, else the
+// description's.
+Description FromFile(TerminfoEntry entry, int descriptor) {
+  Description description{true, std::move(entry.strings), entry.columns, entry.lines};
+  winsize size{};
+  if (ioctl(descriptor, TIOCGWINSZ, &size) == 0) {
+    if (size.ws_col > 0) {
+      description.columns = size.ws_col;
+    }
+    if (size.ws_row > 0) {
+      description.lines = size.ws_row;
+    }
+  }
+  return description;
+}
+
+// Loaded once per process. On a pseudo-terminal, where no padding is honoured, from the compiled
+// file when it reads as the library would read it.
+const Description& TheDescription(int descriptor) {
+  static const Description description = [descriptor] {
+    describedDescriptor = descriptor;
+    if (IsPseudoTerminal(descriptor)) {
+      if (std::optional<TerminfoEntry> entry = ReadTerminfoFile()) {
+        return FromFile(std::move(*entry), descriptor);
+      }
+    }
+    return FromLibrary(descriptor);
+  }();
+  return description;
+}
+
+std::string Capability(const Description& description, TerminfoString which,
+                       std::string_view fallback, bool dropPadding) {
+  if (!description.described) {
     return std::string(fallback);
   }
-  const char* value = RawCapability(name);
-  return value == nullptr ? std::string() : ThroughOutputRoutine(value, output.dropPadding);
+  const char* value = description.String(which);
+  return value == nullptr ? std::string() : ThroughOutputRoutine(value, dropPadding);
 }
 
 // The move most descriptions give, and the one used where there is none: filled in here as the
@@ -105,27 +179,25 @@ std::string Capability(const char* name, std::string_view fallback, Output outpu
 constexpr std::string_view kCommonCursorMove = "\x1b[%i%p1%d;%p2%dH";
 
 struct KeyCapability {
-  const char* name;
+  TerminfoString string;
   std::uint8_t scanCode;
 };
 
-constexpr KeyCapability kKeyCapabilities[] = {
-    {"kcuu1", scan::kUp},     {"kcud1", scan::kDown},   {"kcub1", scan::kLeft},
-    {"kcuf1", scan::kRight},  {"khome", scan::kHome},   {"kend", scan::kEnd},
-    {"kpp", scan::kPageUp},   {"knp", scan::kPageDown}, {"kich1", scan::kInsert},
-    {"kdch1", scan::kDelete}, {"kf1", scan::kF1},       {"kf2", scan::kF1 + 1},
-    {"kf3", scan::kF1 + 2},   {"kf4", scan::kF1 + 3},   {"kf5", scan::kF1 + 4},
-    {"kf6", scan::kF1 + 5},   {"kf7", scan::kF1 + 6},   {"kf8", scan::kF1 + 7},
-    {"kf9", scan::kF1 + 8},   {"kf10", scan::kF1 + 9},  {"kf11", scan::kF11},
-    {"kf12", scan::kF12},
-};
+using enum TerminfoString;
 
-// Loaded once per process: a second load would only replace the same description.
-bool LoadDescription(int descriptor) {
-  int status = 0;
-  static const bool described = setupterm(nullptr, descriptor, &status) == OK;
-  return described;
-}
+constexpr KeyCapability kKeyCapabilities[] = {
+    {KeyUp, scan::kUp},         {KeyDown, scan::kDown},
+    {KeyLeft, scan::kLeft},     {KeyRight, scan::kRight},
+    {KeyHome, scan::kHome},     {KeyEnd, scan::kEnd},
+    {KeyPageUp, scan::kPageUp}, {KeyPageDown, scan::kPageDown},
+    {KeyInsert, scan::kInsert}, {KeyDelete, scan::kDelete},
+    {KeyF1, scan::kF1},         {KeyF2, scan::kF1 + 1},
+    {KeyF3, scan::kF1 + 2},     {KeyF4, scan::kF1 + 3},
+    {KeyF5, scan::kF1 + 4},     {KeyF6, scan::kF1 + 5},
+    {KeyF7, scan::kF1 + 6},     {KeyF8, scan::kF1 + 7},
+    {KeyF9, scan::kF1 + 8},     {KeyF10, scan::kF1 + 9},
+    {KeyF11, scan::kF11},       {KeyF12, scan::kF12},
+};
 
 }  // namespace
 
@@ -144,52 +216,54 @@ bool CanAddressCursor(int descriptor) {
   if (type != nullptr && std::string_view(type) == "dumb") {
     return false;  // even where the terminal database is missing
   }
-  if (!LoadDescription(descriptor)) {
+  const Description& description = TheDescription(descriptor);
+  if (!description.described) {
     return true;  // an unknown type gets the common ANSI forms
   }
-  const char* cup = RawCapability("cup");
+  const char* cup = description.String(CursorAddress);
   return cup != nullptr && *cup != '\0';
 }
 
 TerminalCapabilities LoadTerminalCapabilities(int descriptor) {
-  const bool described = LoadDescription(descriptor);
-  const Output output{described, IsPseudoTerminal(descriptor)};
+  const Description& description = TheDescription(descriptor);
+  const bool dropPadding = IsPseudoTerminal(descriptor);
+  const auto capability = [&](TerminfoString which, std::string_view fallback) {
+    return Capability(description, which, fallback, dropPadding);
+  };
 
   TerminalCapabilities caps;
-  caps.clearScreen = Capability("clear", "\x1b[H\x1b[2J", output);
-  caps.enterCanvas = Capability("smcup", "\x1b[?1049h", output) +
-                     Capability("civis", "\x1b[?25l", output) + Capability("smkx", "", output) +
-                     Capability("rmam", "\x1b[?7l", output) + caps.clearScreen;
+  caps.clearScreen = capability(ClearScreen, "\x1b[H\x1b[2J");
+  caps.enterCanvas = capability(EnterCaMode, "\x1b[?1049h") +
+                     capability(CursorInvisible, "\x1b[?25l") + capability(KeypadXmit, "") +
+                     capability(ExitAmMode, "\x1b[?7l") + caps.clearScreen;
   // Without an alternate screen the canvas would stay under what comes after the run: the
   // user's screen is cleared instead, as it was when the canvas came.
-  const std::string leaveAlternate = Capability("rmcup", "\x1b[?1049l", output);
-  caps.leaveCanvas = Capability("smam", "\x1b[?7h", output) + Capability("rmkx", "", output) +
-                     Capability("cnorm", "\x1b[?25h", output) +
+  const std::string leaveAlternate = capability(ExitCaMode, "\x1b[?1049l");
+  caps.leaveCanvas = capability(EnterAmMode, "\x1b[?7h") + capability(KeypadLocal, "") +
+                     capability(CursorNormal, "\x1b[?25h") +
                      (leaveAlternate.empty() ? caps.clearScreen : leaveAlternate);
 
   // Kept as the description spells it: each move is filled in, then padded, when first used.
-  const char* cup = described ? RawCapability("cup") : nullptr;
-  caps.cursorMoves.build = [dropPadding = output.dropPadding,
-                            cup = std::string(cup == nullptr ? "" : cup)](int row, int column) {
+  const char* cup = description.described ? description.String(CursorAddress) : nullptr;
+  caps.cursorMoves.build = [dropPadding, cup = std::string(cup == nullptr ? "" : cup)](int row,
+                                                                                       int column) {
     return CursorMoveBytes(cup, row, column, dropPadding);
   };
 
-  if (described) {
+  if (description.described) {
     for (const KeyCapability& key : kKeyCapabilities) {
       // What the keyboard sends, matched as it is: no padding to honour.
-      const char* value = RawCapability(key.name);
+      const char* value = description.String(key.string);
       std::string bytes = value == nullptr ? std::string() : std::string(value);
       if (!bytes.empty()) {
         caps.keySequences.push_back(KeySequence{std::move(bytes), key.scanCode});
       }
     }
-    const int columns = tigetnum("cols");
-    const int rows = tigetnum("lines");
-    if (columns > 0) {
-      caps.columns = columns;
+    if (description.columns > 0) {
+      caps.columns = description.columns;
     }
-    if (rows > 0) {
-      caps.rows = rows;
+    if (description.lines > 0) {
+      caps.rows = description.lines;
     }
   }
   return caps;
