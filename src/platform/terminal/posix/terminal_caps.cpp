@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -30,19 +31,19 @@ namespace {
 // Where the library's output routine puts its bytes: one string at a time, on one thread.
 std::string* routineOutput = nullptr;
 
-// The terminal whose description was loaded, and whether the library has it too.
-int describedDescriptor = -1;
-bool libraryLoaded = false;
-bool libraryDescribes = false;
+// The library ends the process, or reads through a null pointer, when one of its own
+// allocations fails: the room it takes (some tens of KiB) is made sure of before it is asked.
+constexpr std::size_t kLibraryRoomBytes = 256 * 1024;
 
-// Loaded once per process: a second load would only replace the same description.
-bool LoadLibraryDescription(int descriptor) {
-  if (!libraryLoaded) {
-    libraryLoaded = true;
-    int status = 0;
-    libraryDescribes = setupterm(nullptr, descriptor, &status) == OK;
+// Set up once per process: a second set-up would only replace the same description.
+bool SetUpLibrary(int descriptor) {
+  void* volatile room = std::malloc(kLibraryRoomBytes);  // volatile: really asked for
+  if (room == nullptr) {
+    throw std::bad_alloc();
   }
-  return libraryDescribes;
+  std::free(room);
+  int status = 0;
+  return setupterm(nullptr, descriptor, &status) == OK;
 }
 
 int AppendRoutineByte(int byte) {
@@ -77,11 +78,6 @@ std::string ThroughOutputRoutine(const char* value, bool dropPadding) {
     return std::string(value);
   }
   const std::string sent = dropPadding ? WithoutPadding(value) : std::string(value);
-  if (describedDescriptor >= 0) {
-    // What the routine makes of what is left may hang on the terminal's settings: it has them
-    // as it would have had them from the start.
-    LoadLibraryDescription(describedDescriptor);
-  }
   std::string bytes;
   routineOutput = &bytes;
   tputs(sent.c_str(), 1, AppendRoutineByte);
@@ -120,7 +116,7 @@ struct Description {
 
 Description FromLibrary(int descriptor) {
   Description description;
-  description.described = LoadLibraryDescription(descriptor);
+  description.described = SetUpLibrary(descriptor);
   if (description.described) {
     for (std::size_t i = 0; i < kTerminfoStrings; ++i) {
       const char* value = tigetstr(kTerminfoStringPlaces[i].name);
@@ -150,13 +146,26 @@ Description FromFile(TerminfoEntry entry, int descriptor) {
   return description;
 }
 
-// Loaded once per process. On a pseudo-terminal, where no padding is honoured, from the compiled
-// file when it reads as the library would read it.
+// Whether a string of entry, or a cursor move it fills in, can hold "$<": the library's output
+// routine then makes the bytes, and it works from the terminal's settings as the library has them.
+bool NeedsOutputRoutine(const TerminfoEntry& entry) {
+  for (const std::optional<std::string>& value : entry.strings) {
+    if (value && value->find('$') != std::string::npos) {
+      return true;
+    }
+  }
+  const std::optional<std::string>& cup = entry.String(TerminfoString::CursorAddress);
+  return cup && cup->find("%c") != std::string::npos;  // a row or column sent as a character
+}
+
+// Loaded once per process, where the console is made (on a stack with room for the library). On
+// a pseudo-terminal, where no padding is honoured, from the compiled file when it reads as the
+// library would read it and no string needs the library's output routine.
 const Description& TheDescription(int descriptor) {
   static const Description description = [descriptor] {
-    describedDescriptor = descriptor;
     if (IsPseudoTerminal(descriptor)) {
-      if (std::optional<TerminfoEntry> entry = ReadTerminfoFile()) {
+      std::optional<TerminfoEntry> entry = ReadTerminfoFile();
+      if (entry && !NeedsOutputRoutine(*entry)) {
         return FromFile(std::move(*entry), descriptor);
       }
     }
