@@ -179,7 +179,10 @@ std::string RedrawCanvas(CellFrame& shown, const ScreenCanvas& canvas, int termi
     shown.cells.assign(static_cast<std::size_t>(columns * rows), kBlankCell);
   }
   const CellChar unlit = CellText(Glyph{}, set);
+  std::array<CellChar, kTextColumns> unlitRow;
+  unlitRow.fill(unlit);
   std::array<CellChar, kTextColumns> lit{};  // a row that holds pixels
+  const std::size_t rowBytes = static_cast<std::size_t>(columns) * sizeof(CellChar);
   for (int row0 = 0; row0 < rows; ++row0) {
     // Most rows are unlit: their cells are compared with the one unlit cell, not made.
     const bool blank = IsBlankRow(canvas, row0);
@@ -196,26 +199,27 @@ std::string RedrawCanvas(CellFrame& shown, const ScreenCanvas& canvas, int termi
         }
       }
     }
-    const auto next = [&](int column0) -> const CellChar& {
-      return blank ? unlit : lit[static_cast<std::size_t>(column0)];
-    };
+    const CellChar* const next = blank ? unlitRow.data() : lit.data();
     CellChar* const shownRow = shown.cells.data() + static_cast<std::ptrdiff_t>(row0 * columns);
+    // A row the screen shows already, as most are, is passed over in one comparison: cells have
+    // no padding, so the same bytes are the same cells.
+    if (std::memcmp(shownRow, next, rowBytes) == 0) {
+      continue;
+    }
     int first = 0;
     int last = columns - 1;
-    while (first <= last && shownRow[first] == next(first)) {
+    while (shownRow[first] == next[first]) {
       ++first;
     }
-    while (last >= first && shownRow[last] == next(last)) {
+    while (shownRow[last] == next[last]) {
       --last;
-    }
-    if (first > last) {
-      continue;
     }
     bytes += CursorMoveTo(cursorMoves, row0 + 1, first + 1);
     for (int column0 = first; column0 <= last; ++column0) {
-      AppendCell(bytes, next(column0));
-      shownRow[column0] = next(column0);
+      AppendCell(bytes, next[column0]);
     }
+    std::memcpy(shownRow + first, next + first,
+                static_cast<std::size_t>(last - first + 1) * sizeof(CellChar));
   }
   return bytes;
 }

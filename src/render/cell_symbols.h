@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include "screen/glyphs.h"
 
@@ -29,7 +30,8 @@ struct CellChar {
     return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
   }
 };
-static_assert(sizeof(CellChar) == sizeof(std::uint32_t));
+static_assert(sizeof(CellChar) == sizeof(std::uint32_t) &&
+              std::has_unique_object_representations_v<CellChar>);
 
 constexpr CellChar OneByteCell(char byte) {
   return CellChar{{byte, 0, 0}, 1};
