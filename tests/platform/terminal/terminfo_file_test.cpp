@@ -61,9 +61,13 @@ class ScopedEnvironment {
 // The environment under which the reader answers for the library.
 std::map<std::string, std::optional<std::string>> PlainEnvironment(
     std::optional<std::string> terminfo, std::optional<std::string> home) {
-  return {{"TERMINFO", std::move(terminfo)}, {"HOME", std::move(home)},
-          {"TERMINFO_DIRS", std::nullopt},   {"LINES", std::nullopt},
-          {"COLUMNS", std::nullopt},         {"CC", std::nullopt}};
+  return {{"TERMINFO", std::move(terminfo)},
+          {"HOME", std::move(home)},
+          {"TERMINFO_DIRS", std::nullopt},
+          {"TERMCAP", std::nullopt},
+          {"LINES", std::nullopt},
+          {"COLUMNS", std::nullopt},
+          {"CC", std::nullopt}};
 }
 
 // What the library itself reads for type, on a descriptor without a window size; none where it

@@ -152,9 +152,10 @@ std::optional<TerminfoEntry> ParseTerminfo(std::span<const std::uint8_t> bytes) 
 
 std::vector<std::string> TerminfoSearchPaths(std::string_view type) {
   // The library reads no place from the environment of a program running with other ids than
-  // its user's; it searches TERMINFO_DIRS too, and LINES and COLUMNS change what it gives.
+  // its user's; it searches TERMINFO_DIRS too, may take a TERMCAP entry, and LINES and COLUMNS
+  // change what it gives.
   if (!IsPlainTypeName(type) || getuid() != geteuid() || getgid() != getegid() ||
-      IsSet("TERMINFO_DIRS") || IsSet("LINES") || IsSet("COLUMNS")) {
+      IsSet("TERMINFO_DIRS") || IsSet("TERMCAP") || IsSet("LINES") || IsSet("COLUMNS")) {
     return {};
   }
   std::vector<std::string> directories;
