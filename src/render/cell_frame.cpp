@@ -166,33 +166,85 @@ std::string RedrawBytes(CellFrame& shown, CellFrame next, std::string_view clear
   return bytes;
 }
 
-std::string RedrawCanvas(CellFrame& shown, const ScreenCanvas& canvas, int terminalColumns,
+namespace {
+
+// Appends the cursor move and the cells of text row row0 from its first to its last cell that
+// differ from what the screen shows there. A row the screen shows already, as most are, is passed
+// over in one comparison: cells have no padding, so the same bytes are the same cells.
+void AppendRowChange(std::string& bytes, int row0, const CellChar* shownRow, const CellChar* next,
+                     int columns, CursorMoves& cursorMoves) {
+  if (std::memcmp(shownRow, next, static_cast<std::size_t>(columns) * sizeof(CellChar)) == 0) {
+    return;
+  }
+  int first = 0;
+  int last = columns - 1;
+  while (shownRow[first] == next[first]) {
+    ++first;
+  }
+  while (shownRow[last] == next[last]) {
+    --last;
+  }
+  bytes += CursorMoveTo(cursorMoves, row0 + 1, first + 1);
+  for (int column0 = first; column0 <= last; ++column0) {
+    AppendCell(bytes, next[column0]);
+  }
+}
+
+std::array<CellChar, kTextColumns> FilledRow(CellChar cell) {
+  std::array<CellChar, kTextColumns> row;
+  row.fill(cell);
+  return row;
+}
+
+const std::array<CellChar, kTextColumns> kBlankRow = FilledRow(kBlankCell);
+
+}  // namespace
+
+CellFrame ShownCells(const ShownCanvas& shown) {
+  CellFrame cells;
+  cells.columns = shown.columns;
+  cells.rows = shown.rows;
+  for (int row0 = 0; row0 < shown.rows; ++row0) {
+    for (int column0 = 0; column0 < shown.columns; ++column0) {
+      cells.cells.push_back(
+          shown.cleared
+              ? kBlankCell
+              : shown.grid.cells[static_cast<std::size_t>(row0 * kTextColumns + column0)]);
+    }
+  }
+  return cells;
+}
+
+std::string RedrawCanvas(ShownCanvas& shown, const ScreenCanvas& canvas, int terminalColumns,
                          int terminalRows, CellSymbolSet set, std::string_view clearScreen,
                          CursorMoves& cursorMoves) {
   const int columns = std::clamp(terminalColumns, 0, kTextColumns);
   const int rows = std::clamp(terminalRows, 0, kTextRows);
   std::string bytes;
-  if (shown.cells.empty() || shown.columns != columns || shown.rows != rows) {
-    bytes = clearScreen;  // cleared: every cell shows a blank
-    shown.columns = columns;
-    shown.rows = rows;
-    shown.cells.assign(static_cast<std::size_t>(columns * rows), kBlankCell);
+  // A screen of no cells shows nothing to compare with: it is cleared again, as any new size is.
+  const bool cleared =
+      shown.cleared || columns * rows == 0 || shown.columns != columns || shown.rows != rows;
+  if (cleared) {
+    bytes = clearScreen;  // every cell shows a blank
+  }
+  if (shown.grid.cells.empty()) {
+    shown.grid.columns = kTextColumns;
+    shown.grid.rows = kTextRows;
+    shown.grid.cells.resize(static_cast<std::size_t>(kTextColumns * kTextRows));
   }
   const CellChar unlit = CellText(Glyph{}, set);
-  std::array<CellChar, kTextColumns> unlitRow;
-  unlitRow.fill(unlit);
+  const std::array<CellChar, kTextColumns> unlitRow = FilledRow(unlit);
   std::array<CellChar, kTextColumns> lit{};  // a row that holds pixels
-  const std::size_t rowBytes = static_cast<std::size_t>(columns) * sizeof(CellChar);
-  for (int row0 = 0; row0 < rows; ++row0) {
+  // Every row, the ones the screen does not show too: the grid is the whole canvas's.
+  for (int row0 = 0; row0 < kTextRows; ++row0) {
     // Most rows are unlit: their cells are compared with the one unlit cell, not made.
     const bool blank = IsBlankRow(canvas, row0);
     if (!blank) {
       const std::array<std::size_t, kCellSizePx> starts = PixelRowStarts(row0);
       // Eight cells at a time: where none of them holds a pixel, none is looked at alone.
-      for (int group0 = 0; group0 < columns; group0 += kGroupCells) {
-        const int groupEnd = std::min(group0 + kGroupCells, columns);
+      for (int group0 = 0; group0 < kTextColumns; group0 += kGroupCells) {
         const bool unlitGroup = IsBlankGroup(canvas, starts, group0);
-        for (int column0 = group0; column0 < groupEnd; ++column0) {
+        for (int column0 = group0; column0 < group0 + kGroupCells; ++column0) {
           const Glyph cellRows = unlitGroup ? Glyph{} : CellRows(canvas, starts, column0);
           lit[static_cast<std::size_t>(column0)] =
               cellRows == Glyph{} ? unlit : CellText(cellRows, set);
@@ -200,27 +252,33 @@ std::string RedrawCanvas(CellFrame& shown, const ScreenCanvas& canvas, int termi
       }
     }
     const CellChar* const next = blank ? unlitRow.data() : lit.data();
-    CellChar* const shownRow = shown.cells.data() + static_cast<std::ptrdiff_t>(row0 * columns);
-    // A row the screen shows already, as most are, is passed over in one comparison: cells have
-    // no padding, so the same bytes are the same cells.
-    if (std::memcmp(shownRow, next, rowBytes) == 0) {
-      continue;
+    CellChar* const gridRow =
+        shown.grid.cells.data() + static_cast<std::ptrdiff_t>(row0 * kTextColumns);
+    if (row0 < rows) {
+      AppendRowChange(bytes, row0, cleared ? kBlankRow.data() : gridRow, next, columns,
+                      cursorMoves);
     }
-    int first = 0;
-    int last = columns - 1;
-    while (shownRow[first] == next[first]) {
-      ++first;
-    }
-    while (shownRow[last] == next[last]) {
-      --last;
-    }
-    bytes += CursorMoveTo(cursorMoves, row0 + 1, first + 1);
-    for (int column0 = first; column0 <= last; ++column0) {
-      AppendCell(bytes, next[column0]);
-    }
-    std::memcpy(shownRow + first, next + first,
-                static_cast<std::size_t>(last - first + 1) * sizeof(CellChar));
+    std::memcpy(gridRow, next, kTextColumns * sizeof(CellChar));
   }
+  shown.columns = columns;
+  shown.rows = rows;
+  shown.cleared = false;
+  return bytes;
+}
+
+std::string RedrawLastCanvas(ShownCanvas& shown, int terminalColumns, int terminalRows,
+                             std::string_view clearScreen, CursorMoves& cursorMoves) {
+  const int columns = std::clamp(terminalColumns, 0, kTextColumns);
+  const int rows = std::clamp(terminalRows, 0, kTextRows);
+  std::string bytes(clearScreen);
+  for (int row0 = 0; row0 < rows && !shown.grid.cells.empty(); ++row0) {
+    AppendRowChange(bytes, row0, kBlankRow.data(),
+                    shown.grid.cells.data() + static_cast<std::ptrdiff_t>(row0 * kTextColumns),
+                    columns, cursorMoves);
+  }
+  shown.columns = columns;
+  shown.rows = rows;
+  shown.cleared = false;
   return bytes;
 }
 

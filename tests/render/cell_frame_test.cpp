@@ -139,7 +139,8 @@ TEST(CellRender, UpdateRedrawsOnlyTheChangedSpanOfChangedRows) {
 
 // The console draws a row at a time into what the screen shows; a step of the sequence below
 // (first frame, change, no change, a smaller window, a blank canvas) must give the same bytes
-// and the same shown frame as the whole frame made and compared.
+// and the same shown frame as the whole frame made and compared, and so must drawing the canvas
+// again from the cells kept, after a clear, at any size.
 TEST(CellRender, RedrawCanvasMatchesTheWholeFrameRedraw) {
   ScreenCanvas text;
   PutCell(text, 1, 1, GlyphFor('A'));
@@ -164,7 +165,7 @@ TEST(CellRender, RedrawCanvasMatchesTheWholeFrameRedraw) {
                         {&changed, 9, 25}};
   for (const CellSymbolSet set : {CellSymbolSet::Braille, CellSymbolSet::Ascii}) {
     CellFrame wholeShown;
-    CellFrame rowShown;
+    ShownCanvas rowShown;
     CursorMoves wholeMoves = Moves();
     CursorMoves rowMoves = Moves();
     for (const Step& step : steps) {
@@ -174,7 +175,16 @@ TEST(CellRender, RedrawCanvasMatchesTheWholeFrameRedraw) {
       EXPECT_EQ(
           RedrawCanvas(rowShown, *step.canvas, step.columns, step.rows, set, "<clear>", rowMoves),
           whole);
-      EXPECT_EQ(rowShown, wholeShown);
+      EXPECT_EQ(ShownCells(rowShown), wholeShown);
+      // Drawn again from its cells on a cleared screen, at this size and at a larger one.
+      for (const auto& [columns, rows] : {std::pair{step.columns, step.rows}, std::pair{80, 30}}) {
+        ShownCanvas again = rowShown;
+        CellFrame cleared;
+        EXPECT_EQ(RedrawLastCanvas(again, columns, rows, "<clear>", rowMoves),
+                  RedrawBytes(cleared, RenderCells(*step.canvas, columns, rows, set), "<clear>",
+                              wholeMoves));
+        EXPECT_EQ(ShownCells(again), cleared);
+      }
     }
   }
 }
