@@ -1,8 +1,10 @@
 # Writes the one page file: web/page.html with web/page.css at @PAGE_STYLE@ and, at
-# @PAGE_SCRIPTS@, the core module, web/core.js, the archive writer and web/page.js, each inline.
-# Run as cmake -DPAGE_DIR=... -DMODULE=... -DFFLATE=... -DOUTPUT=... -P assemble_page.cmake.
+# @PAGE_SCRIPTS@, the core module with its WebAssembly (ZarnModule.wasmHex), web/core.js, the
+# archive writer and web/page.js, each inline.
+# Run as cmake -DPAGE_DIR=... -DMODULE=... -DWASM=... -DFFLATE=... -DOUTPUT=... -P
+# assemble_page.cmake.
 
-foreach(required PAGE_DIR MODULE FFLATE OUTPUT)
+foreach(required PAGE_DIR MODULE WASM FFLATE OUTPUT)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "assemble_page: ${required} is not set")
   endif()
@@ -22,9 +24,13 @@ endforeach()
 
 # A script's text ends at the first "</script" whatever it means there: such a text would cut
 # the page, so it stops the build instead.
+file(READ ${WASM} wasm HEX)
 set(scripts "")
 foreach(script ${MODULE} ${PAGE_DIR}/core.js ${FFLATE} ${PAGE_DIR}/page.js)
   file(READ ${script} text)
+  if(script STREQUAL "${MODULE}")
+    string(APPEND text "\nZarnModule.wasmHex = '${wasm}';")
+  endif()
   string(TOLOWER "${text}" lowered)
   string(FIND "${lowered}" "</script" closing)
   if(NOT closing EQUAL -1)

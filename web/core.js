@@ -192,6 +192,19 @@
     return core;
   }
 
+  // The page carries the module's WebAssembly as hex digits (node reads the file beside it).
+  function fromHex(digits) {
+    const bytes = new Uint8Array(digits.length / 2);
+    const value = (at) => {
+      const code = digits.charCodeAt(at);
+      return code <= 57 ? code - 48 : code - 87;
+    };
+    for (let i = 0; i < bytes.length; ++i) {
+      bytes[i] = (value(2 * i) << 4) | value(2 * i + 1);
+    }
+    return bytes;
+  }
+
   let made = null;
 
   const ZarnCore = {
@@ -199,7 +212,9 @@
     // every caller.
     load() {
       if (!made) {
-        made = root.ZarnModule().then(makeCore);
+        const factory = root.ZarnModule;
+        const options = factory.wasmHex ? { wasmBinary: fromHex(factory.wasmHex) } : {};
+        made = factory(options).then(makeCore);
       }
       return made;
     },
