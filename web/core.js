@@ -192,15 +192,12 @@
     return core;
   }
 
-  // The page carries the module's WebAssembly as hex digits (node reads the file beside it).
-  function fromHex(digits) {
-    const bytes = new Uint8Array(digits.length / 2);
-    const value = (at) => {
-      const code = digits.charCodeAt(at);
-      return code <= 57 ? code - 48 : code - 87;
-    };
-    for (let i = 0; i < bytes.length; ++i) {
-      bytes[i] = (value(2 * i) << 4) | value(2 * i + 1);
+  // The page carries the module's WebAssembly as text, one character a byte (node reads the
+  // file beside the module instead).
+  function bytesOf(text) {
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) {
+      bytes[i] = text.charCodeAt(i);
     }
     return bytes;
   }
@@ -213,7 +210,7 @@
     load() {
       if (!made) {
         const factory = root.ZarnModule;
-        const options = factory.wasmHex ? { wasmBinary: fromHex(factory.wasmHex) } : {};
+        const options = factory.wasmText ? { wasmBinary: bytesOf(factory.wasmText) } : {};
         made = factory(options).then(makeCore);
       }
       return made;
