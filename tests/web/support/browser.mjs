@@ -1,0 +1,128 @@
+// A headless browser for the page's tests: Debian's Chromium (or $CHROMIUM), or Firefox
+// ($FIREFOX) through the same driver, a fresh profile each time, and nothing it may fetch.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+import puppeteer from 'puppeteer-core';
+
+function onPath(name) {
+  try {
+    return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+  } catch {
+    return '';
+  }
+}
+
+// Which browser the tests drive: BMPZARN_BROWSER=firefox for Firefox, else Chromium.
+export function browserChoice() {
+  if (process.env.BMPZARN_BROWSER === 'firefox') {
+    return { browser: 'firefox', executablePath: process.env.FIREFOX || onPath('firefox-esr') || onPath('firefox') };
+  }
+  return { browser: 'chrome', executablePath: process.env.CHROMIUM || onPath('chromium') };
+}
+
+export async function launchBrowser() {
+  const choice = browserChoice();
+  if (!choice.executablePath) throw new Error(`no ${choice.browser} found: run scripts/setup.sh web`);
+  const profile = mkdtempSync(join(tmpdir(), 'bmpzarn-browser-'));
+  const args =
+    choice.browser === 'chrome'
+      ? [
+          '--disable-gpu',
+          '--disable-background-networking',
+          '--disable-component-update',
+          '--disable-sync',
+          '--no-first-run',
+          // Chromium's sandbox cannot start as root; anyone else keeps it.
+          ...(process.getuid() === 0 ? ['--no-sandbox'] : []),
+        ]
+      : [];
+  const browser = await puppeteer.launch({
+    browser: choice.browser,
+    executablePath: choice.executablePath,
+    headless: true,
+    userDataDir: profile,
+    args,
+  });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    rmSync(profile, { recursive: true, force: true });
+  };
+  return browser;
+}
+
+// The page, opened from disk in a new tab. Every request it makes is kept in page.requests.
+export async function openPage(browser, url) {
+  const page = await browser.newPage();
+  page.requests = [];
+  page.on('request', (request) => page.requests.push(request.url()));
+  page.problems = [];
+  page.on('pageerror', (error) => page.problems.push(String(error)));
+  await page.goto(url);
+  await page.waitForFunction(() => document.body.dataset.state === 'ready', { timeout: 20000 });
+  // Counts the times the page has finished a piece of work, so that a test can wait for the
+  // work its own action started rather than see the ready state from before it.
+  await page.evaluate(() => {
+    window.testFinishedWork = 0;
+    new MutationObserver((records) => {
+      for (const record of records) if (record.oldValue === 'busy') window.testFinishedWork++;
+    }).observe(document.body, { attributes: true, attributeFilter: ['data-state'], attributeOldValue: true });
+  });
+  return page;
+}
+
+// Does action (an async function) and waits until the work it started is done.
+export async function andWait(page, action) {
+  const before = await page.evaluate(() => window.testFinishedWork);
+  await action();
+  await page.waitForFunction(
+    (count) => window.testFinishedWork > count && document.body.dataset.state === 'ready',
+    { timeout: 30000 },
+    before,
+  );
+}
+
+export function text(page, selector) {
+  return page.$eval(selector, (element) => element.textContent);
+}
+
+// The bytes a download link offers (read from its blob, not clicked), or null without one.
+export async function linkBytes(page, selector) {
+  const bytes = await page.evaluate(async (selector) => {
+    const link = document.querySelector(selector);
+    if (!link || !link.getAttribute('href')) return null;
+    const buffer = await (await fetch(link.href)).arrayBuffer();
+    return Array.from(new Uint8Array(buffer));
+  }, selector);
+  return bytes && new Uint8Array(bytes);
+}
+
+// What a canvas shows as width x height pixels of one byte each (1 lit): each pixel read at the
+// middle of the block it is drawn as. A lit pixel is one lighter than the canvas's darkest colour.
+export async function canvasPixels(page, selector, width, height) {
+  const pixels = await page.$eval(
+    selector,
+    (canvas, width, height) => {
+      const context = canvas.getContext('2d');
+      const image = context.getImageData(0, 0, canvas.width, canvas.height).data;
+      const light = (x, y) => {
+        const at = 4 * (y * canvas.width + x);
+        return image[at] + image[at + 1] + image[at + 2];
+      };
+      const samples = [];
+      for (let y = 0; y < height; y++) {
+        for (let x = 0; x < width; x++) {
+          samples.push(light(Math.floor(((x + 0.5) * canvas.width) / width), Math.floor(((y + 0.5) * canvas.height) / height)));
+        }
+      }
+      const darkest = Math.min(...samples.slice(0, 0).concat([Infinity]), ...samples.filter((_, i) => i % 97 === 0));
+      return samples.map((v) => (v > darkest + 96 ? 1 : 0));
+    },
+    width,
+    height,
+  );
+  return new Uint8Array(pixels);
+}
