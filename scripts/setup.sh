@@ -4,7 +4,7 @@
 #   scripts/setup.sh programs   what building the programs needs
 #   scripts/setup.sh tests      that, and what the tests, benchmarks, fuzzing and packaging need,
 #                               and the browser page's build and test (the default)
-#   scripts/setup.sh web        what building the browser page and its test need
+#   scripts/setup.sh web        what the browser page's build and test need, with the programs
 set -euo pipefail
 
 # Building the programs. One package a line, so that adding one is one line.
@@ -50,18 +50,22 @@ test_packages=(
   python3-pil  # Pillow, another, and the benchmark's pixel comparison; prepare's tests
 )
 
-# The browser page's test: a real browser, driven from node (node and npm themselves are taken
-# from the machine, whichever build they are). The page's npm packages come from
-# package-lock.json (below).
+# The browser page's test, on top of the programs' packages (the native programs it is held
+# against): real browsers, driven from node (node and npm are taken from the machine, whichever
+# build they are; the npm packages come from package-lock.json, below).
 web_test_packages=(
-  chromium  # the browser the page's test drives, headless
+  chromium     # the browser the page's test drives, headless
+  firefox-esr  # the other one, through the same driver
+  python3      # the native run's pseudo-terminal (scripts/pty-run.py)
+  imagemagick  # pictures for the page's prepare, as a user's tools make them
+  python3-pil  # and more of them
 )
 
 job=${1:-tests}
 case "$job" in
   programs) packages=("${program_packages[@]}") ;;
   tests) packages=("${program_packages[@]}" "${test_packages[@]}" "${web_test_packages[@]}") ;;
-  web) packages=("${web_test_packages[@]}") ;;
+  web) packages=("${program_packages[@]}" "${web_test_packages[@]}") ;;
   *)
     echo "usage: scripts/setup.sh [programs | tests | web]" >&2
     exit 2

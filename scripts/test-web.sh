@@ -7,6 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh web
 scripts/build.sh web
-scripts/build.sh default >/dev/null
+# The native programs the page is held against, of the default build: only these two, so that
+# beside scripts/test.sh's own build of it nothing is configured or built twice.
+[ -f build/build.ninja ] || cmake --preset default >/dev/null
+cmake --build build --target bmpzarn zarnfont >/dev/null
 # The emscripten modules need the fetch of node 18 and later off to load their WebAssembly.
 node --no-experimental-fetch --test tests/web/*.test.mjs

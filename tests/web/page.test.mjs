@@ -4,7 +4,8 @@
 // native run showed at a pseudo-terminal).
 //   BMPZARN_PAGE_PICTURE=FILE   also writes a picture of the page, as the README shows it
 import assert from 'node:assert/strict';
-import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -14,7 +15,7 @@ import { unzipSync } from 'fflate';
 
 import { andWait, canvasPixels, launchBrowser, linkBytes, openPage, text } from './support/browser.mjs';
 import { copySample, drawnIcon, iconBmp, imageMagickPicture, pillowPicture, writeDrawnIcon } from './support/icons.mjs';
-import { readFonts, requireNativePrograms, root, runAtTerminal, runPiped, runZarnfont } from './support/native.mjs';
+import { readFonts, requireNativePrograms, root, runAtTerminal, runPiped, runZarnfont, showSlots } from './support/native.mjs';
 import { kHeight, kWidth, screenMismatches } from './support/screen-cells.mjs';
 
 const pageUrl = pathToFileURL(join(root, 'build-web', 'bmpzarn.html')).href;
@@ -92,26 +93,30 @@ const folders = [
     },
   },
   {
+    name: 'the samples (one refused), as the README shows them',
+    picture: true,
+    files: (dir) => {
+      for (const sample of readdirSync(join(root, 'examples', 'icons'))) copySample(dir, sample);
+    },
+  },
+  {
     name: 'refusals between good icons',
     files: (dir) => {
       copySample(dir, 'circle.bmp');
-      copySample(dir, 'sixteen-colours.bmp'); // four bits a pixel
+      copySample(dir, 'sixteen-colours.bmp', 'four-bits.bmp');
       writeFileSync(join(dir, 'empty.bmp'), new Uint8Array(0));
       copySample(dir, 'smile.bmp');
-      imageMagickPicture(join(dir, 'photo.png'));
-      cpSync(join(dir, 'photo.png'), join(dir, 'png-inside.bmp')); // no BMP at all
-      rmSync(join(dir, 'photo.png'));
+      imageMagickPicture(join(dir, 'png-inside.bmp.png'));
+      renameSync(join(dir, 'png-inside.bmp.png'), join(dir, 'png-inside.bmp')); // no BMP at all
       copySample(dir, 'triangle.bmp');
     },
   },
   {
-    name: 'aliases: names that map to one DOS name',
+    name: 'aliases: names that map to one DOS name, and their order',
     files: (dir) => {
-      writeDrawnIcon(dir, 'my favourite.bmp', 1);
-      writeDrawnIcon(dir, 'my favourite 2.bmp', 2);
-      writeDrawnIcon(dir, 'a.bmp', 4);
-      writeDrawnIcon(dir, 'A.BMP', 5);
-      writeDrawnIcon(dir, 'x.y.bmp', 6);
+      ['my favourite.bmp', 'my favourite 2.bmp', 'a.bmp', 'A.BMP', 'A1.bmp', 'A-1.bmp', '.hidden.Bmp', 'café.bmp'].forEach(
+        (name, n) => writeDrawnIcon(dir, name, n),
+      );
     },
   },
   {
@@ -199,6 +204,11 @@ describe('convert: a folder through the page and through bmpzarn', () => {
       assert.equal(waited.length, atTerminal.waits.length, 'frames where the run waited for a key');
       waited.forEach((frame, i) => assertScreen(frame.pixels, atTerminal.waits[i], atTerminal.columns, `wait ${i + 1}`));
       if (atTerminal.last) assertScreen(frames.at(-1).pixels, atTerminal.last, atTerminal.columns, 'the last frame');
+      if (folder.picture && process.env.BMPZARN_PAGE_PICTURE) {
+        await page.setViewport({ width: 1100, height: 900 });
+        await page.click('#frame-last');
+        await page.screenshot({ path: process.env.BMPZARN_PAGE_PICTURE, fullPage: true });
+      }
 
       await andWait(page, () => page.click('#pipe-run'));
       assert.equal(await page.$eval('#run-status', (e) => Number(e.dataset.status)), piped.status);
@@ -207,6 +217,88 @@ describe('convert: a folder through the page and through bmpzarn', () => {
 
       assert.deepEqual(page.problems, []);
       assert.deepEqual(page.requests.filter((url) => !/^(file|blob|data):/.test(url)), [], 'requests that leave the file');
+      await page.close();
+    });
+  }
+});
+
+// Digest of what a PNG shows, whichever encoder wrote it.
+function pngPixels(path) {
+  const run = spawnSync('python3', [join(root, 'scripts', 'png-pixels.py'), path], { encoding: 'utf8' });
+  assert.equal(run.status, 0, run.stderr);
+  return run.stdout;
+}
+
+// A pair of font files from a native run of the samples at a terminal (the refused sample's slot
+// holds the message's pixels), and files zarnfont refuses.
+function fontDir() {
+  const dir = newDir('fonts');
+  for (const sample of readdirSync(join(root, 'examples', 'icons'))) copySample(dir, sample);
+  runAtTerminal(dir);
+  for (const name of readdirSync(dir)) if (!name.endsWith('.fnt')) rmSync(join(dir, name));
+  writeFileSync(join(dir, 'cut.fnt'), readFileSync(join(dir, 'ZarnBig.fnt')).subarray(0, 700));
+  writeFileSync(join(dir, 'notes.txt'), 'no font\n');
+  return dir;
+}
+
+const fontCases = [
+  { name: 'both tables', files: ['ZarnBig.fnt', 'ZarnSmal.fnt'] },
+  { name: 'the big table alone', files: ['ZarnBig.fnt'] },
+  { name: 'the small table alone', files: ['ZarnSmal.fnt'] },
+  { name: 'a font cut short', files: ['cut.fnt'] },
+  { name: 'a file that is no font, beside a good one', files: ['notes.txt', 'ZarnSmal.fnt'] },
+];
+
+describe('inspect: font files through the page and through zarnfont', () => {
+  let dir;
+  before(() => {
+    dir = fontDir();
+  });
+  for (const fontCase of fontCases) {
+    test(fontCase.name, async () => {
+      const page = await openPage(browser, pageUrl);
+      const input = await page.$('#font-files');
+      await andWait(page, () => input.uploadFile(...fontCase.files.map((name) => join(dir, name))));
+
+      const info = runZarnfont(['info', ...fontCase.files], dir);
+      assert.equal(await text(page, '#info'), info.stdout.toString('utf8') + info.stderr);
+
+      const good = fontCase.files.filter((name) => name.startsWith('Zarn'));
+      const slots = good.length ? showSlots(dir, good) : {};
+      for (const [name, fileSlots] of Object.entries(slots)) {
+        const font = name === 'ZarnBig.fnt' ? 'big' : 'small';
+        for (const [slot, pixels] of Object.entries(fileSlots)) {
+          const height = font === 'big' ? 72 : 36;
+          const shown = await canvasPixels(page, `canvas.slot[data-font=${font}][data-slot="${slot}"]`, 64, height);
+          assert.deepEqual(shown, pixels ?? new Uint8Array(64 * height), `${name} slot ${slot}`);
+        }
+      }
+
+      if (good.includes('ZarnBig.fnt')) {
+        const extracted = newDir('extracted');
+        const extract = runZarnfont(['extract', '--into', extracted, 'ZarnBig.fnt'], dir);
+        assert.equal(extract.status, 0, extract.stderr);
+        const names = readdirSync(extracted).sort();
+        const links = await page.$$eval('#extract-links a[download]', (links) => links.map((a) => a.download));
+        assert.deepEqual(links.sort(), names);
+        const zip = unzipSync(await linkBytes(page, '#extract-zip'));
+        assert.deepEqual(Object.keys(zip).sort(), names);
+        for (const name of names) {
+          const expected = readFileSync(join(extracted, name));
+          sameBytes(await linkBytes(page, `#extract-links a[download="${name}"]`), expected, name);
+          sameBytes(zip[name], expected, `${name} in the zip`);
+        }
+      }
+
+      if (good.length) {
+        const sheet = join(newDir('sheet'), 'sheet.png');
+        const exported = runZarnfont(['export', '--png', sheet, ...good], dir);
+        assert.equal(exported.status, 0, exported.stderr);
+        const pagePng = join(newDir('page-sheet'), 'sheet.png');
+        writeFileSync(pagePng, await linkBytes(page, '#sheet-png'));
+        assert.equal(pngPixels(pagePng), pngPixels(sheet));
+      }
+      assert.deepEqual(page.problems, []);
       await page.close();
     });
   }

@@ -80,3 +80,26 @@ export function runZarnfont(args, cwd) {
   if (run.error) throw run.error;
   return { status: run.status, stdout: run.stdout, stderr: run.stderr.toString('utf8') };
 }
+
+// Each slot of the font files in dir as `zarnfont show` draws them piped: file -> slot (1-12) ->
+// one byte a pixel (1 lit), row-major, or null for an empty slot.
+export function showSlots(dir, files) {
+  const run = runZarnfont(['show', ...files], dir);
+  if (run.status !== 0) throw new Error(`zarnfont show: ${run.stderr}`);
+  const slots = {};
+  let current = null;
+  for (const line of run.stdout.toString('utf8').split('\n')) {
+    const header = /^(.*) slot (\d+): (?:(\d+) x (\d+)|empty)$/.exec(line);
+    if (header) {
+      slots[header[1]] ??= {};
+      current = header[3] ? [] : null;
+      slots[header[1]][Number(header[2])] = current;
+    } else if (/^[.#]+$/.test(line)) {
+      current.push(...[...line].map((c) => (c === '#' ? 1 : 0)));
+    }
+  }
+  for (const file of Object.values(slots)) {
+    for (const slot of Object.keys(file)) file[slot] &&= new Uint8Array(file[slot]);
+  }
+  return slots;
+}
