@@ -2,9 +2,9 @@
 # Makes sure the Debian packages a job needs are present: installs the missing ones when run as
 # root, and names them otherwise.
 #   scripts/setup.sh programs   what building the programs needs
-#   scripts/setup.sh tests      that, and what the tests, benchmarks, fuzzing and packaging need,
-#                               and the browser page's build and test (the default)
-#   scripts/setup.sh web        what the browser page's build and test need, with the programs
+#   scripts/setup.sh web        that, and what building the browser page and its test need
+#   scripts/setup.sh tests      all of that, and what the tests, benchmarks, fuzzing and
+#                               packaging need (the default)
 set -euo pipefail
 
 # Building the programs. One package a line, so that adding one is one line.
@@ -50,7 +50,12 @@ test_packages=(
   python3-pil  # Pillow, another, and the benchmark's pixel comparison; prepare's tests
 )
 
-# The browser page's test, on top of the programs' packages (the native programs it is held
+# The browser page (scripts/build.sh web), on top of the packages for the programs.
+web_packages=(
+  emscripten  # the core compiled to WebAssembly
+)
+
+# The browser page's test, on top of the packages above (the native programs it is held
 # against): real browsers, driven from node (node and npm are taken from the machine, whichever
 # build they are; the npm packages come from package-lock.json, below).
 web_test_packages=(
@@ -64,10 +69,10 @@ web_test_packages=(
 job=${1:-tests}
 case "$job" in
   programs) packages=("${program_packages[@]}") ;;
-  tests) packages=("${program_packages[@]}" "${test_packages[@]}" "${web_test_packages[@]}") ;;
-  web) packages=("${program_packages[@]}" "${web_test_packages[@]}") ;;
+  web) packages=("${program_packages[@]}" "${web_packages[@]}" "${web_test_packages[@]}") ;;
+  tests) packages=("${program_packages[@]}" "${test_packages[@]}" "${web_packages[@]}" "${web_test_packages[@]}") ;;
   *)
-    echo "usage: scripts/setup.sh [programs | tests | web]" >&2
+    echo "usage: scripts/setup.sh [programs | web | tests]" >&2
     exit 2
     ;;
 esac
