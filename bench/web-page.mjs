@@ -1,6 +1,7 @@
 // The browser page's budgets, measured in headless Chromium: its size gzipped, the time from
 // opening the file to ready, and a twelve-icon conversion in the page.
-//   node --no-experimental-fetch bench/web-page.mjs [RUNS]   (bench/web-page.sh builds first)
+//   node --no-experimental-fetch bench/web-page.mjs [RUNS]   (bench/web-page.sh builds it first)
+// Each figure is said with its budget and whether it holds.
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -20,9 +21,12 @@ const summary = (times) => {
   return { min: sorted[0], median: sorted[Math.floor(sorted.length / 2)], max: sorted.at(-1) };
 };
 const ms = ({ min, median, max }) => `min ${min.toFixed(1)} ms, median ${median.toFixed(1)} ms, max ${max.toFixed(1)} ms`;
+const verdict = (holds) => (holds ? 'within' : 'OVER');
 
 const gzipped = gzipSync(readFileSync(pagePath), { level: 9 }).length;
-console.log(`page: ${readFileSync(pagePath).length} bytes, ${gzipped} gzipped (${(gzipped / 1024).toFixed(1)} KiB; budget 150 KB)`);
+console.log(
+  `page: ${readFileSync(pagePath).length} bytes, ${gzipped} gzipped (budget 150 KB = 150,000 bytes: ${verdict(gzipped <= 150000)})`,
+);
 
 const icons = mkdtempSync(join(tmpdir(), 'bmpzarn-bench-'));
 const iconPaths = [];
@@ -51,7 +55,8 @@ try {
     if (run > 0) ready.push(await page.evaluate(() => window.benchReadyAt)); // the first warms the disk cache
     await page.close();
   }
-  console.log(`open to ready: ${ms(summary(ready))} over ${runs} runs (budget 300 ms)`);
+  const readyTimes = summary(ready);
+  console.log(`open to ready: ${ms(readyTimes)} over ${runs} runs (budget 300 ms: ${verdict(readyTimes.median <= 300)})`);
 
   // The conversion alone: bmpzarn of twelve icons at the page's console, through the core.
   const page = await openPage(browser, url);
@@ -74,7 +79,10 @@ try {
     return times;
   }, runs, iconBytes).catch((error) => error);
   if (conversion instanceof Error) console.log(`twelve-icon conversion (core): ${conversion.message}`);
-  else console.log(`twelve-icon conversion (core.run, at the page's console): ${ms(summary(conversion))} (budget 50 ms)`);
+  else {
+    const times = summary(conversion);
+    console.log(`twelve-icon conversion (core.run at the page's console): ${ms(times)} (budget 50 ms: ${verdict(times.median <= 50)})`);
+  }
 
   // The same through the page: the twelve files picked, until the page is ready again (check,
   // the run, the screen and the slots drawn).
