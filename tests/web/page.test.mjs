@@ -214,6 +214,7 @@ describe('convert: a folder through the page and through bmpzarn', () => {
       assert.equal(await page.$eval('#run-status', (e) => Number(e.dataset.status)), piped.status);
       assert.equal(await text(page, '#account'), piped.stderr.replaceAll(nativeDir, pageFolder));
       assertFonts(await pageFonts(page), piped.fonts, 'piped');
+      sameBytes(await linkBytes(page, '#download-output'), piped.stdout, 'piped standard output');
 
       assert.deepEqual(page.problems, []);
       assert.deepEqual(page.requests.filter((url) => !/^(file|blob|data):/.test(url)), [], 'requests that leave the file');
@@ -261,7 +262,8 @@ describe('inspect: font files through the page and through zarnfont', () => {
       await andWait(page, () => input.uploadFile(...fontCase.files.map((name) => join(dir, name))));
 
       const info = runZarnfont(['info', ...fontCase.files], dir);
-      assert.equal(await text(page, '#info'), info.stdout.toString('utf8') + info.stderr);
+      assert.equal(await text(page, '#info'), info.stdout.toString('utf8'));
+      assert.equal(await text(page, '#info-errors'), info.stderr);
 
       const good = fontCase.files.filter((name) => name.startsWith('Zarn'));
       const slots = good.length ? showSlots(dir, good) : {};
@@ -292,7 +294,8 @@ describe('inspect: font files through the page and through zarnfont', () => {
 
       if (good.length) {
         const sheet = join(newDir('sheet'), 'sheet.png');
-        const exported = runZarnfont(['export', '--png', sheet, ...good], dir);
+        const choices = await page.evaluate(() => [document.querySelector('#sheet-scale').value, document.querySelector('#sheet-aspect').value]);
+        const exported = runZarnfont(['export', '--png', sheet, '--scale', choices[0], '--aspect', choices[1], '--', ...good], dir);
         assert.equal(exported.status, 0, exported.stderr);
         const pagePng = join(newDir('page-sheet'), 'sheet.png');
         writeFileSync(pagePng, await linkBytes(page, '#sheet-png'));

@@ -100,26 +100,22 @@ export async function linkBytes(page, selector) {
   return bytes && new Uint8Array(bytes);
 }
 
-// What a canvas shows as width x height pixels of one byte each (1 lit): each pixel read at the
-// middle of the block it is drawn as. A lit pixel is one lighter than the canvas's darkest colour.
+// What a canvas holds as width x height pixels of one byte each (1 lit: the page draws lit
+// pixels white and unlit ones black), each read at the middle of the block it is drawn as.
 export async function canvasPixels(page, selector, width, height) {
   const pixels = await page.$eval(
     selector,
     (canvas, width, height) => {
-      const context = canvas.getContext('2d');
-      const image = context.getImageData(0, 0, canvas.width, canvas.height).data;
-      const light = (x, y) => {
-        const at = 4 * (y * canvas.width + x);
-        return image[at] + image[at + 1] + image[at + 2];
-      };
-      const samples = [];
+      const image = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      const pixels = [];
       for (let y = 0; y < height; y++) {
+        const row = Math.floor(((y + 0.5) * canvas.height) / height);
         for (let x = 0; x < width; x++) {
-          samples.push(light(Math.floor(((x + 0.5) * canvas.width) / width), Math.floor(((y + 0.5) * canvas.height) / height)));
+          const at = 4 * (row * canvas.width + Math.floor(((x + 0.5) * canvas.width) / width));
+          pixels.push(image[at] + image[at + 1] + image[at + 2] > 382 ? 1 : 0);
         }
       }
-      const darkest = Math.min(...samples.slice(0, 0).concat([Infinity]), ...samples.filter((_, i) => i % 97 === 0));
-      return samples.map((v) => (v > darkest + 96 ? 1 : 0));
+      return pixels;
     },
     width,
     height,
