@@ -14,7 +14,7 @@ import { pathToFileURL } from 'node:url';
 import { unzipSync } from 'fflate';
 
 import { andWait, canvasPixels, launchBrowser, linkBytes, openPage, text } from './support/browser.mjs';
-import { copySample, drawnIcon, iconBmp, imageMagickPicture, pillowPicture, writeDrawnIcon } from './support/icons.mjs';
+import { copySample, iconBmp, imageMagickPicture, pillowPicture, writeDrawnIcon } from './support/icons.mjs';
 import { readFonts, requireNativePrograms, root, runAtTerminal, runPiped, runZarnfont, showSlots } from './support/native.mjs';
 import { kHeight, kWidth, screenMismatches } from './support/screen-cells.mjs';
 
@@ -301,6 +301,219 @@ describe('inspect: font files through the page and through zarnfont', () => {
         writeFileSync(pagePng, await linkBytes(page, '#sheet-png'));
         assert.equal(pngPixels(pagePng), pngPixels(sheet));
       }
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+  }
+});
+
+// What the editor's steps make of an icon, as its controls say: the pencil lights and the
+// eraser clears the cells clicked or dragged over, Space toggles the cursor's cell, invert,
+// clear and the shifts (the row or column coming in unlit) change the whole icon, and each
+// change is one step of undo and redo.
+function editedPixels(start, steps) {
+  let pixels = Uint8Array.from(start);
+  const undo = [];
+  const redo = [];
+  let tool = 'pencil';
+  const cursor = { x: 0, y: 0 };
+  const change = (edit) => {
+    undo.push(Uint8Array.from(pixels));
+    redo.length = 0;
+    edit(pixels);
+  };
+  const back = (from, to) => {
+    if (from.length) {
+      to.push(pixels);
+      pixels = from.pop();
+    }
+  };
+  const shifted = (dx, dy) => (p) => {
+    const before = Uint8Array.from(p);
+    for (let y = 0; y < 72; y++) {
+      for (let x = 0; x < 64; x++) {
+        const inside = x - dx >= 0 && x - dx < 64 && y - dy >= 0 && y - dy < 72;
+        p[y * 64 + x] = inside ? before[(y - dy) * 64 + x - dx] : 0;
+      }
+    }
+  };
+  const actions = {
+    'tool-pencil': () => (tool = 'pencil'),
+    'tool-eraser': () => (tool = 'eraser'),
+    'tool-invert': () => change((p) => p.forEach((v, i) => (p[i] = 1 - v))),
+    'tool-clear': () => change((p) => p.fill(0)),
+    'shift-up': () => change(shifted(0, -1)),
+    'shift-down': () => change(shifted(0, 1)),
+    'shift-left': () => change(shifted(-1, 0)),
+    'shift-right': () => change(shifted(1, 0)),
+    undo: () => back(undo, redo),
+    redo: () => back(redo, undo),
+  };
+  const keys = {
+    ArrowLeft: () => (cursor.x = Math.max(cursor.x - 1, 0)),
+    ArrowRight: () => (cursor.x = Math.min(cursor.x + 1, 63)),
+    ArrowUp: () => (cursor.y = Math.max(cursor.y - 1, 0)),
+    ArrowDown: () => (cursor.y = Math.min(cursor.y + 1, 71)),
+    ' ': () => change((p) => (p[cursor.y * 64 + cursor.x] ^= 1)),
+    p: actions['tool-pencil'],
+    e: actions['tool-eraser'],
+    i: actions['tool-invert'],
+    'Control+z': actions.undo,
+    'Control+y': actions.redo,
+    'Control+Shift+Z': actions.redo,
+  };
+  for (const [kind, ...args] of steps) {
+    if (kind === 'button') actions[args[0]]();
+    else if (kind === 'key') keys[args[0]]();
+    else {
+      // A click is a drag that stays on its cell; a drag here runs along a row or a column.
+      const [x0, y0, x1 = x0, y1 = y0] = args;
+      change((p) => {
+        for (let y = Math.min(y0, y1); y <= Math.max(y0, y1); y++) {
+          for (let x = Math.min(x0, x1); x <= Math.max(x0, x1); x++) p[y * 64 + x] = tool === 'pencil' ? 1 : 0;
+        }
+      });
+      Object.assign(cursor, { x: x1, y: y1 });
+    }
+  }
+  return pixels;
+}
+
+// The same steps through the editor's canvas, buttons and keys.
+async function edit(page, steps) {
+  const canvas = await page.$('#editor-canvas');
+  const box = await canvas.boundingBox();
+  const cell = (await page.$eval('#editor-canvas', (c) => c.width)) / 64;
+  const at = (x, y) => [box.x + x * cell + cell / 2, box.y + y * cell + cell / 2];
+  for (const [kind, ...args] of steps) {
+    if (kind === 'button') await page.click(`#${args[0]}`);
+    else if (kind === 'key') {
+      await page.focus('#editor-canvas');
+      const keys = args[0].split('+');
+      for (const key of keys.slice(0, -1)) await page.keyboard.down(key);
+      await page.keyboard.press(keys.at(-1));
+      for (const key of keys.slice(0, -1).reverse()) await page.keyboard.up(key);
+    } else {
+      const [x0, y0, x1 = x0, y1 = y0] = args;
+      await page.mouse.move(...at(x0, y0));
+      await page.mouse.down();
+      if (kind === 'drag') await page.mouse.move(...at(x1, y1), { steps: 4 });
+      await page.mouse.up();
+    }
+  }
+}
+
+// The lit pixels of a one-bit icon BMP (rows bottom first from byte 62).
+function bmpPixels(bytes) {
+  const pixels = new Uint8Array(64 * 72);
+  for (let y = 0; y < 72; y++) {
+    for (let x = 0; x < 64; x++) pixels[y * 64 + x] = (bytes[62 + (71 - y) * 8 + (x >> 3)] >> (7 - (x & 7))) & 1;
+  }
+  return pixels;
+}
+
+const editCases = [
+  {
+    name: 'by mouse: pencil, a drag, the eraser, invert, shifts, undo and redo',
+    slot: 2,
+    steps: [
+      ['click', 3, 5],
+      ['drag', 10, 20, 30, 20],
+      ['drag', 40, 2, 40, 60],
+      ['button', 'tool-eraser'],
+      ['click', 0, 0],
+      ['drag', 20, 20, 25, 20],
+      ['button', 'tool-invert'],
+      ['button', 'shift-right'],
+      ['button', 'shift-down'],
+      ['button', 'undo'],
+      ['button', 'undo'],
+      ['button', 'redo'],
+      ['button', 'shift-up'],
+      ['button', 'shift-left'],
+      ['button', 'tool-pencil'],
+      ['click', 63, 71],
+    ],
+  },
+  {
+    name: 'by keyboard, on the refused icon: the cursor, Space, tools by letter, undo and redo by Ctrl',
+    slot: 1,
+    byKeyboard: true,
+    steps: [
+      ['key', ' '],
+      ['key', 'ArrowRight'],
+      ['key', 'ArrowRight'],
+      ['key', 'ArrowDown'],
+      ['key', ' '],
+      ['key', 'ArrowLeft'],
+      ['key', 'ArrowUp'],
+      ['key', 'ArrowUp'],
+      ['key', ' '],
+      ['key', 'i'],
+      ['key', 'Control+z'],
+      ['key', 'Control+z'],
+      ['key', 'Control+y'],
+      ['key', 'i'],
+      ['key', 'e'],
+      ['click', 5, 5],
+      ['key', 'Control+Shift+Z'],
+    ],
+  },
+  {
+    name: 'cleared and drawn again, in the piped run',
+    slot: 3,
+    piped: true,
+    steps: [
+      ['button', 'tool-clear'],
+      ['drag', 0, 36, 63, 36],
+      ['drag', 32, 0, 32, 71],
+      ['button', 'undo'],
+      ['button', 'undo'],
+      ['button', 'redo'],
+    ],
+  },
+];
+
+describe('edit: the edited icons give the fonts bmpzarn writes from them', () => {
+  for (const editCase of editCases) {
+    test(editCase.name, async () => {
+      const source = newDir('edit-source');
+      copySample(source, 'sixteen-colours.bmp', 'a-refused.bmp');
+      writeDrawnIcon(source, 'b.bmp', 1);
+      writeDrawnIcon(source, 'c.bmp', 7);
+      const page = await openPage(browser, pageUrl);
+      if (editCase.piped) await page.click('#pipe-run');
+      await pickFiles(page, source, {});
+      const slotCanvas = `#slots canvas.slot[data-slot="${editCase.slot}"]`;
+      const file = await page.$eval(slotCanvas, (c) => c.dataset.file);
+      if (editCase.byKeyboard) {
+        await page.focus(slotCanvas);
+        await andWait(page, () => page.keyboard.press('Enter'));
+      } else {
+        await andWait(page, () => page.click(slotCanvas));
+      }
+      assert.equal(await page.$eval('#editor', (d) => d.open), true, 'the editor is open');
+      await edit(page, editCase.steps);
+      await andWait(page, () => page.click('#editor-apply'));
+
+      const zip = unzipSync(await linkBytes(page, '#download-icons'));
+      assert.deepEqual(Object.keys(zip).sort(), readdirSync(source).sort());
+      const landed = file === 'a-refused.bmp' ? new Uint8Array(64 * 72) : bmpPixels(readFileSync(join(source, file)));
+      assert.deepEqual(bmpPixels(zip[file]), editedPixels(landed, editCase.steps), 'the edited icon');
+
+      // Written as prepare writes an icon: prepare of the same pixels (lit ones white in this
+      // test's BMP) gives the same bytes.
+      const drawn = newDir('drawn');
+      writeFileSync(join(drawn, 'edited.bmp'), iconBmp(bmpPixels(zip[file])));
+      const prepared = newDir('prepared');
+      assert.equal(runZarnfont(['prepare', '--lit', 'light', '--into', prepared, 'edited.bmp'], drawn).status, 0);
+      sameBytes(zip[file], readFileSync(join(prepared, 'edited.bmp')), 'the edited BMP');
+
+      const nativeDir = newDir('edited');
+      for (const [name, bytes] of Object.entries(zip)) writeFileSync(join(nativeDir, name), bytes);
+      const native = editCase.piped ? runPiped(nativeDir) : runAtTerminal(nativeDir);
+      assert.equal(await page.$eval('#run-status', (e) => Number(e.dataset.status)), native.status);
+      assertFonts(await pageFonts(page), native.fonts, 'after the edit');
       assert.deepEqual(page.problems, []);
       await page.close();
     });
