@@ -13,7 +13,7 @@ import { pathToFileURL } from 'node:url';
 
 import { unzipSync } from 'fflate';
 
-import { andWait, canvasPixels, launchBrowser, linkBytes, openPage, text } from './support/browser.mjs';
+import { andWait, canvasPixels, launchBrowser, linkBytes, openPage, shownPixels, text } from './support/browser.mjs';
 import { copySample, iconBmp, imageMagickPicture, pillowPicture, writeDrawnIcon } from './support/icons.mjs';
 import { readFonts, requireNativePrograms, root, runAtTerminal, runPiped, runZarnfont, showSlots } from './support/native.mjs';
 import { kHeight, kWidth, screenMismatches } from './support/screen-cells.mjs';
@@ -515,6 +515,46 @@ describe('edit: the edited icons give the fonts bmpzarn writes from them', () =>
       assert.equal(await page.$eval('#run-status', (e) => Number(e.dataset.status)), native.status);
       assertFonts(await pageFonts(page), native.fonts, 'after the edit');
       assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+  }
+});
+
+// The screen as the user sees it: each of its pixels a whole number of device pixels across and
+// down (down 2.4 times across, rounded, with the screen's tall pixels), none of them smoothed.
+describe('the screen at true pixels', () => {
+  // At 1.5 and 3 device pixels a CSS pixel the screen's box lands a fraction of a device pixel
+  // off and a fraction larger (CSS sizes of thirds, laid out in 64ths): some rows and columns
+  // come out a device pixel wider. Kept as known faults of the page, to be made true.
+  const fraction = 'the screen lands at a fraction of a device pixel';
+  const cases = [
+    { deviceScaleFactor: 1, aspect: false },
+    { deviceScaleFactor: 2, aspect: false },
+    { deviceScaleFactor: 1, aspect: true },
+    { deviceScaleFactor: 2, aspect: true },
+    { deviceScaleFactor: 1.5, aspect: true, todo: fraction },
+    { deviceScaleFactor: 3, aspect: false, todo: fraction },
+  ];
+  for (const { deviceScaleFactor, aspect, todo } of cases) {
+    test(`${deviceScaleFactor} device pixels a CSS pixel, ${aspect ? 'tall' : 'square'} pixels`, { todo }, async () => {
+      const source = newDir('screen');
+      for (const sample of readdirSync(join(root, 'examples', 'icons'))) copySample(source, sample);
+      const page = await openPage(browser, pageUrl, { width: 1400, height: 1000, deviceScaleFactor });
+      await pickFiles(page, source, {});
+      if (aspect) await page.click('#aspect');
+      const pixels = await screenNow(page);
+      const shown = await shownPixels(page, '#screen');
+      const across = shown.width / kWidth;
+      const down = shown.height / kHeight;
+      assert.ok(Number.isInteger(across) && across >= 1, `${shown.width} device pixels for 640 across`);
+      assert.equal(down, aspect ? Math.max(1, Math.round(across * 2.4)) : across, `${shown.height} device pixels for 200 down`);
+      let differ = 0;
+      for (let y = 0; y < shown.height; y++) {
+        for (let x = 0; x < shown.width; x++) {
+          if (shown.lit[y * shown.width + x] !== pixels[Math.floor(y / down) * kWidth + Math.floor(x / across)]) differ++;
+        }
+      }
+      assert.equal(differ, 0, 'device pixels that differ from their screen pixel');
       await page.close();
     });
   }

@@ -54,9 +54,11 @@ export async function launchBrowser() {
   return browser;
 }
 
-// The page, opened from disk in a new tab. Every request it makes is kept in page.requests.
-export async function openPage(browser, url) {
+// The page, opened from disk in a new tab (of the viewport given: width, height,
+// deviceScaleFactor). Every request it makes is kept in page.requests.
+export async function openPage(browser, url, viewport = null) {
   const page = await browser.newPage();
+  if (viewport) await page.setViewport(viewport);
   page.requests = [];
   page.on('request', (request) => page.requests.push(request.url()));
   page.problems = [];
@@ -121,4 +123,30 @@ export async function canvasPixels(page, selector, width, height) {
     height,
   );
   return new Uint8Array(pixels);
+}
+
+// The device pixels the browser shows of an element, from a screenshot: {width, height, lit},
+// lit one byte a device pixel (1 where it is light).
+export async function shownPixels(page, selector) {
+  const element = await page.$(selector);
+  const png = await element.screenshot({ encoding: 'base64' });
+  const viewer = await page.browser().newPage();
+  try {
+    return await viewer.evaluate(async (png) => {
+      const image = new Image();
+      image.src = `data:image/png;base64,${png}`;
+      await image.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = image.naturalWidth;
+      canvas.height = image.naturalHeight;
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
+      const lit = [];
+      for (let at = 0; at < data.length; at += 4) lit.push(data[at] + data[at + 1] + data[at + 2] > 382 ? 1 : 0);
+      return { width: canvas.width, height: canvas.height, lit };
+    }, png);
+  } finally {
+    await viewer.close();
+  }
 }
