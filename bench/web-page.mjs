@@ -1,0 +1,103 @@
+// The browser page's budgets, measured in headless Chromium: its size gzipped, the time from
+// opening the file to ready, and a twelve-icon conversion in the page.
+//   node --no-experimental-fetch bench/web-page.mjs [RUNS]   (bench/web-page.sh builds it first)
+// Each figure is said with its budget and whether it holds.
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { gzipSync } from 'node:zlib';
+
+import { andWait, launchBrowser, openPage } from '../tests/web/support/browser.mjs';
+import { writeDrawnIcon } from '../tests/web/support/icons.mjs';
+import { root } from '../tests/web/support/native.mjs';
+
+const runs = Number(process.argv[2] || 15);
+const pagePath = join(root, 'build-web', 'bmpzarn.html');
+const url = pathToFileURL(pagePath).href;
+
+const summary = (times) => {
+  const sorted = [...times].sort((a, b) => a - b);
+  return { min: sorted[0], median: sorted[Math.floor(sorted.length / 2)], max: sorted.at(-1) };
+};
+const ms = ({ min, median, max }) => `min ${min.toFixed(1)} ms, median ${median.toFixed(1)} ms, max ${max.toFixed(1)} ms`;
+const verdict = (holds) => (holds ? 'within' : 'OVER');
+
+const gzipped = gzipSync(readFileSync(pagePath), { level: 9 }).length;
+console.log(
+  `page: ${readFileSync(pagePath).length} bytes, ${gzipped} gzipped (budget 150 KB = 150,000 bytes: ${verdict(gzipped <= 150000)})`,
+);
+
+const icons = mkdtempSync(join(tmpdir(), 'bmpzarn-bench-'));
+const iconPaths = [];
+for (let n = 0; n < 12; n++) {
+  const name = `icon${String(n + 1).padStart(2, '0')}.bmp`;
+  writeDrawnIcon(icons, name, n);
+  iconPaths.push(join(icons, name));
+}
+
+const browser = await launchBrowser();
+try {
+  // Opening to ready: from the start of the navigation to the moment the page says ready, as the
+  // page's own clock sees it, each time in a new tab.
+  const ready = [];
+  for (let run = 0; run < runs + 1; run++) {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      new MutationObserver(() => {
+        if (document.body && document.body.dataset.state === 'ready' && !window.benchReadyAt) {
+          window.benchReadyAt = performance.now();
+        }
+      }).observe(document, { subtree: true, attributes: true, attributeFilter: ['data-state'] });
+    });
+    await page.goto(url);
+    await page.waitForFunction(() => window.benchReadyAt !== undefined, { timeout: 20000 });
+    if (run > 0) ready.push(await page.evaluate(() => window.benchReadyAt)); // the first warms the disk cache
+    await page.close();
+  }
+  const readyTimes = summary(ready);
+  console.log(`open to ready: ${ms(readyTimes)} over ${runs} runs (budget 300 ms: ${verdict(readyTimes.median <= 300)})`);
+
+  // The conversion alone: bmpzarn of twelve icons at the page's console, through the core.
+  const page = await openPage(browser, url);
+  const iconBytes = iconPaths.map((path) => Array.from(readFileSync(path)));
+  const conversion = await page.evaluate(async (runs, iconBytes) => {
+    const core = await ZarnCore.load();
+    const times = [];
+    for (let run = 0; run < runs + 1; run++) {
+      const dir = `/bench/run${run}`;
+      core.makeDir(dir);
+      iconBytes.forEach((bytes, n) => {
+        core.writeFile(`${dir}/icon${String(n + 1).padStart(2, '0')}.bmp`, new Uint8Array(bytes));
+      });
+      const start = performance.now();
+      const result = core.run('bmpzarn', [], { cwd: dir, terminal: true });
+      const time = performance.now() - start;
+      if (result.status !== 0) throw new Error(`status ${result.status}`);
+      if (run > 0) times.push(time);
+    }
+    return times;
+  }, runs, iconBytes).catch((error) => error);
+  if (conversion instanceof Error) console.log(`twelve-icon conversion (core): ${conversion.message}`);
+  else {
+    const times = summary(conversion);
+    console.log(`twelve-icon conversion (core.run at the page's console): ${ms(times)} (budget 50 ms: ${verdict(times.median <= 50)})`);
+  }
+
+  // The same through the page: the twelve files picked, until the page is ready again (check,
+  // the run, the screen and the slots drawn).
+  const whole = [];
+  for (let run = 0; run < runs + 1; run++) {
+    const page = await openPage(browser, url);
+    const input = await page.$('#icon-files');
+    const start = await page.evaluate(() => performance.now());
+    await andWait(page, () => input.uploadFile(...iconPaths));
+    const end = await page.evaluate(() => performance.now());
+    if (run > 0) whole.push(end - start);
+    await page.close();
+  }
+  console.log(`twelve icons picked to ready, through the page: ${ms(summary(whole))}`);
+} finally {
+  await browser.close();
+  rmSync(icons, { recursive: true, force: true });
+}
