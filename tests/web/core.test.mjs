@@ -137,6 +137,24 @@ describe('a fatal run', () => {
   }
 });
 
+// A save that cannot finish (the small font's name is a directory's) leaves the earlier big
+// font whole and no temporary file beside it.
+test('a save refused halfway leaves the earlier font as it was', () => {
+  const dir = nativeFolder('samples');
+  runPiped(dir);
+  const earlierBig = readFileSync(join(dir, 'ZarnBig.fnt'));
+  writeDrawnIcon(dir, 'zz-new.bmp', 3);
+  pageFolder(dir);
+  core.writeFile(join(dir, 'ZarnBig.fnt'), earlierBig);
+  core.makeDir(join(dir, 'ZarnSmal.fnt'));
+  const before = core.list(dir);
+  const page = core.run('bmpzarn', [], { cwd: dir });
+  assert.equal(page.status, 75);
+  assert.match(decoded(page.stdout), /Path\/File access error in module BMP-ZARN/);
+  assert.ok(Buffer.from(core.readFile(join(dir, 'ZarnBig.fnt'))).equals(earlierBig));
+  assert.deepEqual(core.list(dir), before);
+});
+
 test('frames: the whole screen, one a picture shown, the waits marked where the run waited', () => {
   const dir = pageFolder(nativeFolder('samples'));
   const { frames } = core.run('bmpzarn', [], { cwd: dir, terminal: true });
