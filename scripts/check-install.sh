@@ -29,7 +29,7 @@ fi
 [ -f "$build/CMakeCache.txt" ] || fail "$build is not a configured build folder"
 cmake -DZARN_WEB_PAGE="$web_page" "$build" >/dev/null
 echo "-- building the programs ($build/)"
-cmake --build "$build" -j "$(nproc)" >/dev/null
+cmake --build "$build" -j "${ZARN_JOBS:-$(nproc)}" >/dev/null
 version=$("$build/bmpzarn" --version)
 version=${version#bmpzarn }
 
