@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the browser page (build-web/bmpzarn.html) and the native programs it is held against
-# (build/), then runs the page's tests (tests/web/*.test.mjs) with node's test runner: the core
-# under node, and the page in a headless browser beside the native programs.
-#   BMPZARN_BROWSER=firefox scripts/test-web.sh   the same in Firefox
+# (build/), then runs the page's tests (tests/web/*.test.mjs, side by side) with node's test
+# runner: the core under node, and the page in headless Chromium and Firefox beside the native
+# programs. One file alone, for example:
+#   node --no-experimental-fetch --test tests/web/page.test.mjs
+#   BMPZARN_PAGE_PICTURE=examples/web-page.png node --no-experimental-fetch --test tests/web/page.test.mjs
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh web

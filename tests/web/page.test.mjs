@@ -2,6 +2,7 @@
 // icon folders through the page's own controls and through bmpzarn and zarnfont, each result
 // compared (fonts byte for byte, verdicts, the account, the screen's pixels against the cells a
 // native run showed at a pseudo-terminal).
+//   BMPZARN_BROWSER=firefox     drives Firefox rather than Chromium ($FIREFOX, $CHROMIUM: which)
 //   BMPZARN_PAGE_PICTURE=FILE   also writes a picture of the page, as the README shows it
 import assert from 'node:assert/strict';
 import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
@@ -205,9 +206,12 @@ describe('convert: a folder through the page and through bmpzarn', () => {
       waited.forEach((frame, i) => assertScreen(frame.pixels, atTerminal.waits[i], atTerminal.columns, `wait ${i + 1}`));
       if (atTerminal.last) assertScreen(frames.at(-1).pixels, atTerminal.last, atTerminal.columns, 'the last frame');
       if (folder.picture && process.env.BMPZARN_PAGE_PICTURE) {
-        await page.setViewport({ width: 1100, height: 900 });
-        await page.click('#frame-last');
-        await page.screenshot({ path: process.env.BMPZARN_PAGE_PICTURE, fullPage: true });
+        // The page from its top down to the slots: the check, the screen, the account, the
+        // downloads.
+        // In a window taller than the page, so that all of it is drawn as it is shown.
+        await page.setViewport({ width: 1000, height: 4000 });
+        const bottom = await page.$eval('#slots', (slots) => slots.getBoundingClientRect().bottom);
+        await page.screenshot({ path: process.env.BMPZARN_PAGE_PICTURE, clip: { x: 0, y: 0, width: 1000, height: Math.ceil(bottom + 16) } });
       }
 
       await andWait(page, () => page.click('#pipe-run'));
@@ -551,7 +555,7 @@ describe('the screen at true pixels', () => {
       let differ = 0;
       for (let y = 0; y < shown.height; y++) {
         for (let x = 0; x < shown.width; x++) {
-          if (shown.lit[y * shown.width + x] !== pixels[Math.floor(y / down) * kWidth + Math.floor(x / across)]) differ++;
+          if (Number(shown.lit[y * shown.width + x]) !== pixels[Math.floor(y / down) * kWidth + Math.floor(x / across)]) differ++;
         }
       }
       assert.equal(differ, 0, 'device pixels that differ from their screen pixel');
