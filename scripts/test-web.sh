@@ -12,6 +12,6 @@ scripts/build.sh web
 # The native programs the page is held against, of the default build: only these two, so that
 # beside scripts/test.sh's own build of it nothing is configured or built twice.
 [ -f build/build.ninja ] || cmake --preset default >/dev/null
-cmake --build build --target bmpzarn zarnfont >/dev/null
+cmake --build build --target bmpzarn zarnfont -j "${ZARN_JOBS:-$(nproc)}" >/dev/null
 # The emscripten modules need the fetch of node 18 and later off to load their WebAssembly.
 node --no-experimental-fetch --test tests/web/*.test.mjs
