@@ -84,19 +84,60 @@ try {
     console.log(`twelve-icon conversion (core.run at the page's console): ${ms(times)} (budget 50 ms: ${verdict(times.median <= 50)})`);
   }
 
-  // The same through the page: the twelve files picked, until the page is ready again (check,
-  // the run, the screen and the slots drawn).
-  const whole = [];
+  // The same through the page, timed by the page's own clock from the action to the moment it
+  // says ready again: the twelve files picked (each file looked at, check, the run, everything
+  // drawn), then the Convert button with them in (check, the run, everything drawn).
+  const untilReady = (page, action) =>
+    page.evaluate(
+      (action) =>
+        new Promise((resolve) => {
+          const start = performance.now();
+          const observer = new MutationObserver(() => {
+            if (document.body.dataset.state === 'ready') {
+              observer.disconnect();
+              resolve(performance.now() - start);
+            }
+          });
+          observer.observe(document.body, { attributes: true, attributeFilter: ['data-state'] });
+          if (action === 'convert') document.querySelector('#convert').click();
+          else window.benchPick();
+        }),
+      action,
+    );
+  const picked = [];
+  const again = [];
   for (let run = 0; run < runs + 1; run++) {
     const page = await openPage(browser, url);
+    // The picked files are handed to the input once, and the change that picking them fires is
+    // held back until the clock runs.
     const input = await page.$('#icon-files');
-    const start = await page.evaluate(() => performance.now());
-    await andWait(page, () => input.uploadFile(...iconPaths));
-    const end = await page.evaluate(() => performance.now());
-    if (run > 0) whole.push(end - start);
+    await page.evaluate(() => {
+      const input = document.querySelector('#icon-files');
+      input.addEventListener('change', (event) => {
+        if (!window.benchPicked) {
+          event.stopImmediatePropagation();
+          window.benchPicked = input.files;
+        }
+      }, { capture: true, once: true });
+      window.benchPick = () => {
+        const transfer = new DataTransfer();
+        for (const file of window.benchPicked) transfer.items.add(file);
+        input.files = transfer.files;
+        input.dispatchEvent(new Event('change'));
+      };
+    });
+    await input.uploadFile(...iconPaths);
+    await page.waitForFunction(() => window.benchPicked);
+    const pickTime = await untilReady(page, 'pick');
+    const convertTime = await untilReady(page, 'convert');
+    if (run > 0) {
+      picked.push(pickTime);
+      again.push(convertTime);
+    }
     await page.close();
   }
-  console.log(`twelve icons picked to ready, through the page: ${ms(summary(whole))}`);
+  console.log(`twelve icons picked, to ready (each file looked at, check, the run, all drawn): ${ms(summary(picked))}`);
+  console.log(`Convert pressed, to ready, twelve icons in (check, the run, all drawn): ${ms(summary(again))}`);
 } finally {
   await browser.close();
   rmSync(icons, { recursive: true, force: true });

@@ -2,6 +2,7 @@
 // icon folders through the page's own controls and through bmpzarn and zarnfont, each result
 // compared (fonts byte for byte, verdicts, the account, the screen's pixels against the cells a
 // native run showed at a pseudo-terminal).
+//   BMPZARN_BROWSER=firefox     drives Firefox rather than Chromium ($FIREFOX, $CHROMIUM: which)
 //   BMPZARN_PAGE_PICTURE=FILE   also writes a picture of the page, as the README shows it
 import assert from 'node:assert/strict';
 import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
@@ -75,8 +76,9 @@ async function pageFrames(page) {
   }
 }
 
-// The folders: files written into dir as the user has them. `pictures` go through prepare
-// (the page's lit and fit choices, natively `zarnfont prepare`); the rest are taken as they are.
+// The folders: files written into dir as the user has them, picked at once (`files`) or in turns
+// (`picks`). Files not named *.bmp are pictures and go through prepare (the page's lit and fit
+// choices, natively `zarnfont prepare`); the icons are taken as they are.
 const folders = [
   { name: 'no icons', files() {} },
   { name: 'one icon', files: (dir) => writeDrawnIcon(dir, 'only.bmp', 3) },
@@ -120,8 +122,8 @@ const folders = [
     },
   },
   {
-    name: 'pictures prepared with the default choices',
-    pictures: ['drawing.png', 'sketch.jpg', 'doodle.gif'],
+    name: 'pictures prepared with the default choices, dropped onto the page',
+    byDrop: true,
     files: (dir) => {
       imageMagickPicture(join(dir, 'drawing.png'));
       pillowPicture(join(dir, 'sketch.jpg'));
@@ -133,35 +135,90 @@ const folders = [
     name: 'pictures prepared light-lit and cropped',
     lit: 'light',
     fit: 'crop',
-    pictures: ['drawing.png', 'sketch.png'],
     files: (dir) => {
       imageMagickPicture(join(dir, 'drawing.png'), '200x150');
       pillowPicture(join(dir, 'sketch.png'));
     },
   },
+  {
+    name: 'pictures padded: one too large for that and one cut short are refused',
+    fit: 'pad',
+    prepareRefuses: true,
+    files: (dir) => {
+      imageMagickPicture(join(dir, 'large.png'), '120x90');
+      imageMagickPicture(join(dir, 'small.png'), '60x50');
+      writeFileSync(join(dir, 'cut.png'), readFileSync(join(dir, 'small.png')).subarray(0, 60));
+      copySample(dir, 'cross.bmp');
+    },
+  },
+  {
+    name: 'a second pick adds to the folder, and a file of the same name replaces',
+    picks: [
+      (dir) => {
+        writeDrawnIcon(dir, 'a.bmp', 1);
+        writeDrawnIcon(dir, 'b.bmp', 2);
+        pillowPicture(join(dir, 'p.png'));
+      },
+      (dir) => {
+        writeDrawnIcon(dir, 'a.bmp', 9);
+        imageMagickPicture(join(dir, 'p.jpg'));
+        writeDrawnIcon(dir, 'c.bmp', 3);
+      },
+    ],
+  },
 ];
 
-// The folder as bmpzarn sees it natively: the icons copied, the pictures prepared.
-function nativeFolder(source, folder) {
+const isIcon = (name) => name.toLowerCase().endsWith('.bmp');
+
+// The folder's picks, each written into a directory of its own.
+function pickDirs(folder) {
+  return (folder.picks ?? [folder.files]).map((write) => {
+    const dir = newDir('source');
+    write(dir);
+    return dir;
+  });
+}
+
+// The folder as bmpzarn sees it natively, pick after pick: the icons copied, the pictures
+// prepared, each replacing a file of its name.
+function nativeFolder(sources, folder) {
   const dir = newDir('native');
-  for (const name of readdirSync(source)) {
-    if (!(folder.pictures ?? []).includes(name)) cpSync(join(source, name), join(dir, name));
-  }
-  if (folder.pictures) {
-    const prepared = runZarnfont(
-      ['prepare', '--lit', folder.lit ?? 'dark', '--fit', folder.fit ?? 'scale', '--into', dir, ...folder.pictures],
-      source,
-    );
-    assert.equal(prepared.status, 0, prepared.stderr);
+  for (const source of sources) {
+    const names = readdirSync(source);
+    for (const name of names.filter(isIcon)) cpSync(join(source, name), join(dir, name));
+    const pictures = names.filter((name) => !isIcon(name));
+    if (pictures.length) {
+      const choices = ['--lit', folder.lit ?? 'dark', '--fit', folder.fit ?? 'scale'];
+      const prepared = runZarnfont(['prepare', '--force', ...choices, '--into', dir, '--', ...pictures], source);
+      assert.equal(prepared.status, folder.prepareRefuses ? 1 : 0, prepared.stderr);
+    }
   }
   return dir;
 }
 
+// The files of source given to the page, by its file input or dropped onto its drop zone.
 async function pickFiles(page, source, folder) {
   if (folder.lit) await page.select('#prepare-lit', folder.lit);
   if (folder.fit) await page.select('#prepare-fit', folder.fit);
   const names = readdirSync(source);
   if (names.length === 0) return;
+  if (folder.byDrop) {
+    const files = names.map((name) => [name, readFileSync(join(source, name)).toString('base64')]);
+    await andWait(page, () =>
+      page.$eval(
+        '#icon-drop',
+        (zone, files) => {
+          const transfer = new DataTransfer();
+          for (const [name, base64] of files) {
+            transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
+          }
+          zone.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        },
+        files,
+      ),
+    );
+    return;
+  }
   const input = await page.$('#icon-files');
   await andWait(page, () => input.uploadFile(...names.map((name) => join(source, name))));
 }
@@ -180,9 +237,8 @@ function assertFonts(pageFonts, nativeFonts, what) {
 describe('convert: a folder through the page and through bmpzarn', () => {
   for (const folder of folders) {
     test(folder.name, async () => {
-      const source = newDir('source');
-      folder.files(source);
-      const nativeDir = nativeFolder(source, folder);
+      const sources = pickDirs(folder);
+      const nativeDir = nativeFolder(sources, folder);
       const check = runZarnfont(['check'], nativeDir);
       const atTerminal = runAtTerminal(nativeDir);
       const nativeTerminalFonts = atTerminal.fonts;
@@ -190,8 +246,8 @@ describe('convert: a folder through the page and through bmpzarn', () => {
       const piped = runPiped(nativeDir);
 
       const page = await openPage(browser, pageUrl);
-      await pickFiles(page, source, folder);
-      if (readdirSync(source).length === 0) await andWait(page, () => page.click('#convert'));
+      for (const source of sources) await pickFiles(page, source, folder);
+      if (readdirSync(nativeDir).length === 0) await andWait(page, () => page.click('#convert'));
 
       assert.equal(await text(page, '#verdicts'), check.stdout.toString('utf8').replaceAll(nativeDir, pageFolder));
       assert.equal(await page.$eval('#run-status', (e) => Number(e.dataset.status)), atTerminal.status);
@@ -205,9 +261,12 @@ describe('convert: a folder through the page and through bmpzarn', () => {
       waited.forEach((frame, i) => assertScreen(frame.pixels, atTerminal.waits[i], atTerminal.columns, `wait ${i + 1}`));
       if (atTerminal.last) assertScreen(frames.at(-1).pixels, atTerminal.last, atTerminal.columns, 'the last frame');
       if (folder.picture && process.env.BMPZARN_PAGE_PICTURE) {
-        await page.setViewport({ width: 1100, height: 900 });
-        await page.click('#frame-last');
-        await page.screenshot({ path: process.env.BMPZARN_PAGE_PICTURE, fullPage: true });
+        // The page from its top down to the slots: the check, the screen, the account, the
+        // downloads.
+        // In a window taller than the page, so that all of it is drawn as it is shown.
+        await page.setViewport({ width: 1000, height: 4000 });
+        const bottom = await page.$eval('#slots', (slots) => slots.getBoundingClientRect().bottom);
+        await page.screenshot({ path: process.env.BMPZARN_PAGE_PICTURE, clip: { x: 0, y: 0, width: 1000, height: Math.ceil(bottom + 16) } });
       }
 
       await andWait(page, () => page.click('#pipe-run'));
@@ -551,7 +610,7 @@ describe('the screen at true pixels', () => {
       let differ = 0;
       for (let y = 0; y < shown.height; y++) {
         for (let x = 0; x < shown.width; x++) {
-          if (shown.lit[y * shown.width + x] !== pixels[Math.floor(y / down) * kWidth + Math.floor(x / across)]) differ++;
+          if (Number(shown.lit[y * shown.width + x]) !== pixels[Math.floor(y / down) * kWidth + Math.floor(x / across)]) differ++;
         }
       }
       assert.equal(differ, 0, 'device pixels that differ from their screen pixel');

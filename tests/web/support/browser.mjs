@@ -96,10 +96,12 @@ export async function linkBytes(page, selector) {
   const bytes = await page.evaluate(async (selector) => {
     const link = document.querySelector(selector);
     if (!link || !link.getAttribute('href')) return null;
-    const buffer = await (await fetch(link.href)).arrayBuffer();
-    return Array.from(new Uint8Array(buffer));
+    const buffer = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+    let text = '';
+    for (let at = 0; at < buffer.length; at += 4096) text += String.fromCharCode(...buffer.subarray(at, at + 4096));
+    return btoa(text);
   }, selector);
-  return bytes && new Uint8Array(bytes);
+  return bytes === null ? null : new Uint8Array(Buffer.from(bytes, 'base64'));
 }
 
 // What a canvas holds as width x height pixels of one byte each (1 lit: the page draws lit
@@ -109,24 +111,25 @@ export async function canvasPixels(page, selector, width, height) {
     selector,
     (canvas, width, height) => {
       const image = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-      const pixels = [];
+      // As one string of 0s and 1s: a long array is slow to hand over from some browsers.
+      const pixels = new Array(width * height);
       for (let y = 0; y < height; y++) {
         const row = Math.floor(((y + 0.5) * canvas.height) / height);
         for (let x = 0; x < width; x++) {
           const at = 4 * (row * canvas.width + Math.floor(((x + 0.5) * canvas.width) / width));
-          pixels.push(image[at] + image[at + 1] + image[at + 2] > 382 ? 1 : 0);
+          pixels[y * width + x] = image[at] + image[at + 1] + image[at + 2] > 382 ? '1' : '0';
         }
       }
-      return pixels;
+      return pixels.join('');
     },
     width,
     height,
   );
-  return new Uint8Array(pixels);
+  return Uint8Array.from(pixels, (c) => (c === '1' ? 1 : 0));
 }
 
 // The device pixels the browser shows of an element, from a screenshot: {width, height, lit},
-// lit one byte a device pixel (1 where it is light).
+// lit a string of one character a device pixel ('1' where it is light).
 export async function shownPixels(page, selector) {
   const element = await page.$(selector);
   const png = await element.screenshot({ encoding: 'base64' });
@@ -142,9 +145,9 @@ export async function shownPixels(page, selector) {
       const context = canvas.getContext('2d');
       context.drawImage(image, 0, 0);
       const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
-      const lit = [];
-      for (let at = 0; at < data.length; at += 4) lit.push(data[at] + data[at + 1] + data[at + 2] > 382 ? 1 : 0);
-      return { width: canvas.width, height: canvas.height, lit };
+      const lit = new Array(data.length / 4);
+      for (let at = 0; at < data.length; at += 4) lit[at / 4] = data[at] + data[at + 1] + data[at + 2] > 382 ? '1' : '0';
+      return { width: canvas.width, height: canvas.height, lit: lit.join('') };
     }, png);
   } finally {
     await viewer.close();
