@@ -153,9 +153,18 @@
     }
   }
 
+  function lines(output) {
+    return output.split('\n').filter((line) => line !== '');
+  }
+
+  // Notes are lines, or {text, warn} for a line a program gave on its standard error.
   function showNotes(id, notes) {
     const box = $(id);
-    box.replaceChildren(...notes.map((line) => el('p', { textContent: line })));
+    box.replaceChildren(
+      ...notes.map((note) =>
+        typeof note === 'string' ? el('p', { textContent: note }) : el('p', { className: note.warn ? 'warn' : '', textContent: note.text }),
+      ),
+    );
   }
 
   // ---- Drawing at true pixels ----
@@ -210,25 +219,42 @@
     folder.set(name, entry);
   }
 
+  // Prepare's choices as the page's controls hold them: its options, and the words the folder's
+  // list shows. The values go through as they are: prepare refuses one it does not take, with its
+  // own line.
+  function prepareChoices() {
+    const lit = $('prepare-lit').value;
+    const fit = $('prepare-fit').value;
+    const options = ['--lit', lit, '--fit', fit];
+    const how = [`lit ${lit}`, `fit ${fit}`];
+    const threshold = $('prepare-threshold').value.trim();
+    if (threshold !== '' && threshold !== '50') {
+      options.push('--threshold', threshold);
+      how.push(`dark below ${threshold}%`);
+    }
+    const sheet = $('prepare-sheet').value.trim();
+    if (sheet !== '') {
+      options.push('--sheet', sheet);
+      how.push(`cut ${sheet}`);
+    }
+    return { options, how: how.join(', ') };
+  }
+
   // Runs prepare on the one picture in dir, into a folder of its own beside it, and moves what it
   // wrote into ICON_DIR. Prepare's own lines say what it made or why not.
-  function prepareInto(dir, sourceName, lit, fit, notes) {
+  function prepareInto(dir, sourceName, choices, notes) {
     const into = sourceName === 'icons' ? 'icons.made' : 'icons';
     removeIfThere(`${dir}/${into}`);
-    const args = ['prepare', '--into', into, '--lit', lit, '--fit', fit, '--', sourceName];
+    const args = ['prepare', '--into', into, ...choices.options, '--', sourceName];
     const result = runProgram('zarnfont', args, dir, false);
-    for (const line of (result.out + result.err).split('\n')) {
-      if (line !== '') {
-        notes.push(line);
-      }
-    }
+    notes.push(...lines(result.out), ...lines(result.err).map((line) => ({ text: line, warn: true })));
     const made = `${dir}/${into}`;
     if (!core.exists(made)) {
       return [];
     }
     const names = core.list(made);
     for (const name of names) {
-      const entry = { origin: 'prepared', source: `${dir}/${sourceName}`, sourceName, how: `lit ${lit}, fit ${fit}` };
+      const entry = { origin: 'prepared', source: `${dir}/${sourceName}`, sourceName, how: choices.how };
       placeIcon(name, core.readFile(`${made}/${name}`), entry, notes);
     }
     return names;
@@ -236,8 +262,7 @@
 
   async function addIconFiles(files) {
     const notes = [];
-    const lit = $('prepare-lit').value;
-    const fit = $('prepare-fit').value;
+    const choices = prepareChoices();
     for (const file of files) {
       const bytes = await readPicked(file, notes);
       if (bytes === null) {
@@ -252,7 +277,7 @@
       if (core.iconSlots(dir).length > 0) {
         placeIcon(file.name, bytes, { origin: 'dropped', source: `${dir}/${file.name}`, sourceName: file.name }, notes);
       } else {
-        prepareInto(dir, file.name, lit, fit, notes);
+        prepareInto(dir, file.name, choices, notes);
       }
     }
     showNotes('pick-notes', notes);
@@ -265,7 +290,7 @@
     const entry = folder.get(name);
     const notes = [];
     const dir = entry.source.slice(0, entry.source.lastIndexOf('/'));
-    const made = prepareInto(dir, entry.sourceName, $('prepare-lit').value, $('prepare-fit').value, notes);
+    const made = prepareInto(dir, entry.sourceName, prepareChoices(), notes);
     if (made.length > 0 && !made.includes(name)) {
       removeIcon(name);
     }
