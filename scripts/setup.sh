@@ -2,8 +2,9 @@
 # Makes sure the Debian packages a job needs are present: installs the missing ones when run as
 # root, and names them otherwise.
 #   scripts/setup.sh programs   what building the programs needs
-#   scripts/setup.sh tests      that, and what the tests, benchmarks, fuzzing and packaging need
-#                               (the default)
+#   scripts/setup.sh web        that, and what building the browser page needs
+#   scripts/setup.sh tests      all of that, and what the tests, benchmarks, fuzzing and
+#                               packaging need (the default)
 set -euo pipefail
 
 # Building the programs. One package a line, so that adding one is one line.
@@ -49,12 +50,18 @@ test_packages=(
   python3-pil  # Pillow, another, and the benchmark's pixel comparison; prepare's tests
 )
 
+# The browser page (scripts/build.sh web), on top of the packages for the programs.
+web_packages=(
+  emscripten  # the core compiled to WebAssembly
+)
+
 job=${1:-tests}
 case "$job" in
   programs) packages=("${program_packages[@]}") ;;
-  tests) packages=("${program_packages[@]}" "${test_packages[@]}") ;;
+  web) packages=("${program_packages[@]}" "${web_packages[@]}") ;;
+  tests) packages=("${program_packages[@]}" "${test_packages[@]}" "${web_packages[@]}") ;;
   *)
-    echo "usage: scripts/setup.sh [programs | tests]" >&2
+    echo "usage: scripts/setup.sh [programs | web | tests]" >&2
     exit 2
     ;;
 esac
