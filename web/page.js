@@ -913,7 +913,10 @@
       try {
         table = core.fontSlots(`${FONT_DIR}/${name}`);
       } catch (error) {
-        group.append(el('p', { className: 'file-refused', textContent: error.message }));
+        // The core names the file by its path here; the page shows it by the name it came with,
+        // as info does.
+        const message = error.message.split(`${FONT_DIR}/`).join('');
+        group.append(el('p', { className: 'file-refused', textContent: message }));
         continue;
       }
       tables.push({ name, table });
