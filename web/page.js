@@ -7,7 +7,7 @@
   const ICON_DIR = '/work/icons';
   const PICK_DIR = '/work/pick';
   const FONT_DIR = '/work/fonts';
-    const SHEET_DIR = '/work/sheet';
+  const SHEET_DIR = '/work/sheet';
   const BIG_FONT = 'ZarnBig.fnt';
   const SMALL_FONT = 'ZarnSmal.fnt';
   const SCREEN_W = 640;
@@ -16,6 +16,7 @@
   const ICON_H = 72;
   const SLOT_COUNT = 12;
   const UNDO_DEPTH = 200;
+  const NO_BIG_TABLE = 'Add a big table (ZarnBig.fnt) to take its icons out.';
 
   const $ = (id) => document.getElementById(id);
   const utf8 = new TextDecoder('utf-8');
@@ -50,9 +51,10 @@
   }
 
   function showFault(error) {
-    console.error(error, error && error.stack, error && error.errno);
+    console.error(error);
     const fault = $('page-fault');
-    fault.textContent = `Something went wrong in the page: ${error && error.message ? error.message : error}`;
+    const what = error && error.message ? error.message : String(error);
+    fault.textContent = `Something went wrong in the page: ${what}`;
     fault.hidden = false;
   }
 
@@ -99,12 +101,20 @@
   // A file keeps the name it came with; one that would name another place than a file in the
   // folder (a separator, ".", "..") is not taken.
   function usableName(name) {
-    return name !== '' && name !== '.' && name !== '..' && !name.includes('/') && !name.includes('\0');
+    return !['', '.', '..'].includes(name) && !name.includes('/') && !name.includes('\0');
   }
 
   function baseName(name) {
     const dot = name.lastIndexOf('.');
     return dot > 0 ? name.slice(0, dot) : name;
+  }
+
+  function hint(text) {
+    return el('p', { className: 'hint', textContent: text });
+  }
+
+  function refusal(reason) {
+    return el('span', { className: 'file-refused', textContent: `refused: ${reason}` });
   }
 
   function setText(id, value) {
@@ -162,7 +172,9 @@
     const box = $(id);
     box.replaceChildren(
       ...notes.map((note) =>
-        typeof note === 'string' ? el('p', { textContent: note }) : el('p', { className: note.warn ? 'warn' : '', textContent: note.text }),
+        typeof note === 'string'
+          ? el('p', { textContent: note })
+          : el('p', { className: note.warn ? 'warn' : '', textContent: note.text }),
       ),
     );
   }
@@ -203,7 +215,8 @@
 
   // What the page knows of each file in ICON_DIR: where it came from, so the list can say so and
   // a picture can be made into an icon again with other choices.
-  const folder = new Map(); // name -> {origin: 'dropped'|'prepared'|'edited', source, sourceName, how}
+  // name -> {origin: 'dropped'|'prepared'|'edited', source, sourceName, how}
+  const folder = new Map();
   let pickCount = 0;
 
   function folderNames() {
@@ -247,14 +260,16 @@
     removeIfThere(`${dir}/${into}`);
     const args = ['prepare', '--into', into, ...choices.options, '--', sourceName];
     const result = runProgram('zarnfont', args, dir, false);
-    notes.push(...lines(result.out), ...lines(result.err).map((line) => ({ text: line, warn: true })));
+    const warnings = lines(result.err).map((line) => ({ text: line, warn: true }));
+    notes.push(...lines(result.out), ...warnings);
     const made = `${dir}/${into}`;
     if (!core.exists(made)) {
       return [];
     }
     const names = core.list(made);
     for (const name of names) {
-      const entry = { origin: 'prepared', source: `${dir}/${sourceName}`, sourceName, how: choices.how };
+      const source = `${dir}/${sourceName}`;
+      const entry = { origin: 'prepared', source, sourceName, how: choices.how };
       placeIcon(name, core.readFile(`${made}/${name}`), entry, notes);
     }
     return names;
@@ -275,7 +290,8 @@
       // The converter's own discovery, run on a folder holding only this file, says whether it is
       // an icon file bmpzarn takes up as it is.
       if (core.iconSlots(dir).length > 0) {
-        placeIcon(file.name, bytes, { origin: 'dropped', source: `${dir}/${file.name}`, sourceName: file.name }, notes);
+        const entry = { origin: 'dropped', source: `${dir}/${file.name}`, sourceName: file.name };
+        placeIcon(file.name, bytes, entry, notes);
       } else {
         prepareInto(dir, file.name, choices, notes);
       }
@@ -320,7 +336,7 @@
         el('span', { className: 'file-how', textContent: where }),
       ]);
       if (landed.refused !== undefined) {
-        row.append(el('span', { className: 'file-refused', textContent: `refused: ${landed.refused}` }));
+        row.append(refusal(landed.refused));
       }
       const buttons = el('span', { className: 'file-actions' });
       buttons.append(
@@ -432,7 +448,10 @@
     return utf8
       .decode(bytes)
       .replace(/\r\n/g, '\n')
-      .replace(/[\x00-\x09\x0b-\x1f\x7f]/g, (c) => `\\x${c.charCodeAt(0).toString(16).toUpperCase().padStart(2, '0')}`);
+      .replace(/[\x00-\x09\x0b-\x1f\x7f]/g, (c) => {
+        const hex = c.charCodeAt(0).toString(16).toUpperCase().padStart(2, '0');
+        return `\\x${hex}`;
+      });
   }
 
   function showDownloads() {
@@ -469,7 +488,8 @@
       if (icon) {
         canvas.dataset.file = icon.file;
       }
-      const caption = el('figcaption', {}, [el('span', { className: 'slot-number', textContent: `${slot}` })]);
+      const number = el('span', { className: 'slot-number', textContent: `${slot}` });
+      const caption = el('figcaption', {}, [number]);
       let pixels = font ? font.slots[slot - 1] : null;
       if (icon) {
         const landed = core.landedIcon(`${ICON_DIR}/${icon.file}`);
@@ -481,7 +501,7 @@
           el('span', { className: 'slot-file', textContent: icon.file }),
         );
         if (landed.refused !== undefined) {
-          caption.append(el('span', { className: 'file-refused', textContent: `refused: ${landed.refused}` }));
+          caption.append(refusal(landed.refused));
         }
         canvas.tabIndex = 0;
         canvas.setAttribute('role', 'button');
@@ -501,7 +521,9 @@
       }
       paint(canvas, pixels, ICON_W, ICON_H);
       showAtDevicePixels(canvas, ICON_W, ICON_H, scale, scale);
-      grid.append(el('figure', { className: icon ? 'slot-card' : 'slot-card empty' }, [canvas, caption]));
+      const card = el('figure', { className: icon ? 'slot-card' : 'slot-card empty' });
+      card.append(canvas, caption);
+      grid.append(card);
     }
   }
 
@@ -601,7 +623,9 @@
     const landed = core.landedIcon(path);
     editor.file = file;
     editor.opener = opener || document.activeElement;
-    editor.pixels = landed.pixels ? Uint8Array.from(landed.pixels) : new Uint8Array(ICON_W * ICON_H);
+    editor.pixels = landed.pixels
+      ? Uint8Array.from(landed.pixels)
+      : new Uint8Array(ICON_W * ICON_H);
     editor.undo = [];
     editor.redo = [];
     editor.x = 0;
@@ -612,8 +636,10 @@
     $('editor-title').textContent = slot ? `Edit slot ${slot.slot}: ${file}` : `Edit ${file}`;
     $('editor-note').textContent =
       landed.refused !== undefined
-        ? `bmpzarn refuses this file (${landed.refused}). What you draw here replaces it with an icon it takes.`
-        : 'Draw with the pencil or the eraser; Apply writes the icon and converts the folder again.';
+        ? `bmpzarn refuses this file (${landed.refused}). What you draw here replaces it with ` +
+          'an icon it takes.'
+        : 'Draw with the pencil or the eraser; Apply writes the icon and converts the folder ' +
+          'again.';
     const canvas = $('editor-canvas');
     canvas.width = ICON_W * editor.cell;
     canvas.height = ICON_H * editor.cell;
@@ -827,7 +853,9 @@
       const opener = editor.opener;
       editor.stroke = null;
       // The slots were drawn again if the icon was applied: go back to the slot of that file.
-      const slot = [...document.querySelectorAll('#slots canvas.slot')].find((canvas) => canvas.dataset.file === editor.file);
+      const slot = [...document.querySelectorAll('#slots canvas.slot')].find(
+        (canvas) => canvas.dataset.file === editor.file,
+      );
       const target = opener && opener.isConnected ? opener : slot;
       if (target) {
         target.focus();
@@ -853,7 +881,8 @@
         const entry = folder.get(file);
         folder.set(file, Object.assign({}, entry, { origin: 'edited' }));
         closeEditor();
-        showNotes('pick-notes', [`${file}: the edited icon was written; the folder was converted again.`]);
+        const note = `${file}: the edited icon was written; the folder was converted again.`;
+        showNotes('pick-notes', [note]);
         convert();
       }),
     );
@@ -929,9 +958,11 @@
         canvas.setAttribute('aria-label', `${name}, slot ${index + 1}`);
         paint(canvas, pixels, table.width, table.height);
         showAtDevicePixels(canvas, table.width, table.height, scale, scale);
-        grid.append(el('figure', { className: 'slot-card' }, [canvas, el('figcaption', { textContent: `${index + 1}` })]));
+        const caption = el('figcaption', { textContent: `${index + 1}` });
+        grid.append(el('figure', { className: 'slot-card' }, [canvas, caption]));
       });
-      group.append(el('p', { className: 'hint', textContent: `The ${table.kind} table: ${table.width} x ${table.height} icons.` }), grid);
+      const size = `The ${table.kind} table: ${table.width} x ${table.height} icons.`;
+      group.append(hint(size), grid);
     }
 
     showExtracts(tables.filter((entry) => entry.table.kind === 'big').map((entry) => entry.name));
@@ -978,14 +1009,15 @@
     const view = $('extract-view');
     view.replaceChildren();
     if (bigFonts.length === 0) {
-      view.append(el('p', { className: 'hint', textContent: 'Add a big table (ZarnBig.fnt) to take its icons out.' }));
+      view.append(hint(NO_BIG_TABLE));
       return;
     }
     bigFonts.forEach((name, index) => {
       const before = new Set(core.list(FONT_DIR));
       const result = runProgram('zarnfont', ['extract', '--', name], FONT_DIR, false);
       const made = core.list(FONT_DIR).filter((entry) => !before.has(entry));
-      const block = el('div', { className: 'extract' }, [el('h4', { textContent: `From ${name}` })]);
+      const heading = el('h4', { textContent: `From ${name}` });
+      const block = el('div', { className: 'extract' }, [heading]);
       if (result.out !== '') {
         block.append(el('pre', { className: 'output', textContent: result.out }));
       }
@@ -999,9 +1031,11 @@
           className: 'button',
           textContent: `Download all as ${made[0]}.zip`,
         });
-        const links = el('ul', { className: 'link-list', 'aria-label': `The BMP files from ${name}` });
+        const label = `The BMP files from ${name}`;
+        const links = el('ul', { className: 'link-list', 'aria-label': label });
         for (const bmp of bmps) {
-          const link = blobLink('inspect', core.readFile(`${dir}/${bmp}`), 'image/bmp', bmp, { textContent: bmp });
+          const bytes = core.readFile(`${dir}/${bmp}`);
+          const link = blobLink('inspect', bytes, 'image/bmp', bmp, { textContent: bmp });
           links.append(el('li', {}, [link]));
         }
         if (index === 0) {
@@ -1020,12 +1054,14 @@
     const view = $('sheet-view');
     view.replaceChildren();
     if (names.length === 0) {
-      view.append(el('p', { className: 'hint', textContent: 'Add font files to make a picture of them.' }));
+      view.append(hint('Add font files to make a picture of them.'));
       return;
     }
     freshDir(SHEET_DIR);
     const out = `${SHEET_DIR}/${baseName(names[0])}.png`;
-    const args = ['export', '--png', out, '--scale', $('sheet-scale').value, '--aspect', $('sheet-aspect').value, '--', ...names];
+    const scale = $('sheet-scale').value;
+    const aspect = $('sheet-aspect').value;
+    const args = ['export', '--png', out, '--scale', scale, '--aspect', aspect, '--', ...names];
     const result = runProgram('zarnfont', args, FONT_DIR, false);
     if (result.err !== '') {
       view.append(el('pre', { className: 'output errors', textContent: result.err }));
@@ -1040,13 +1076,15 @@
       className: 'button',
       textContent: `Download ${fileName}`,
     });
-    const image = el('img', { src: link.href, alt: `Every slot of ${names.join(' and ')}`, className: 'sheet' });
+    const alt = `Every slot of ${names.join(' and ')}`;
+    const image = el('img', { src: link.href, alt, className: 'sheet' });
     // Shown one picture pixel to one device pixel, as the file is.
     image.addEventListener('load', () => {
       const ratio = window.devicePixelRatio || 1;
       image.style.width = `${image.naturalWidth / ratio}px`;
     });
-    view.append(el('p', { className: 'actions' }, [link]), el('div', { className: 'sheet-box' }, [image]));
+    const actions = el('p', { className: 'actions' }, [link]);
+    view.append(actions, el('div', { className: 'sheet-box' }, [image]));
   }
 
   // ---- Wiring ----
@@ -1152,7 +1190,7 @@
     wire();
     showFrame();
     showSheet([]);
-    $('extract-view').append(el('p', { className: 'hint', textContent: 'Add a big table (ZarnBig.fnt) to take its icons out.' }));
+    $('extract-view').append(hint(NO_BIG_TABLE));
     work(async () => {
       try {
         core = await ZarnCore.load();
@@ -1163,7 +1201,8 @@
       core.makeDir(ICON_DIR);
       core.makeDir(FONT_DIR);
       showSlots({ big: false });
-      $('page-status').textContent = 'Ready. Add icons or pictures to convert, or font files to inspect.';
+      $('page-status').textContent =
+        'Ready. Add icons or pictures to convert, or font files to inspect.';
     });
   }
 
