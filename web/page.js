@@ -215,7 +215,8 @@
 
   // What the page knows of each file in ICON_DIR: where it came from, so the list can say so and
   // a picture can be made into an icon again with other choices.
-  // name -> {origin: 'dropped'|'prepared'|'edited', source, sourceName, how}
+  // name -> {origin: 'dropped'|'prepared'|'edited', dir, sourceName, how}: the file came as
+  // sourceName, kept alone in dir (a folder of PICK_DIR).
   const folder = new Map();
   let pickCount = 0;
 
@@ -268,8 +269,7 @@
     }
     const names = core.list(made);
     for (const name of names) {
-      const source = `${dir}/${sourceName}`;
-      const entry = { origin: 'prepared', source, sourceName, how: choices.how };
+      const entry = { origin: 'prepared', dir, sourceName, how: choices.how };
       placeIcon(name, core.readFile(`${made}/${name}`), entry, notes);
     }
     return names;
@@ -290,7 +290,7 @@
       // The converter's own discovery, run on a folder holding only this file, says whether it is
       // an icon file bmpzarn takes up as it is.
       if (core.iconSlots(dir).length > 0) {
-        const entry = { origin: 'dropped', source: `${dir}/${file.name}`, sourceName: file.name };
+        const entry = { origin: 'dropped', dir, sourceName: file.name };
         placeIcon(file.name, bytes, entry, notes);
       } else {
         prepareInto(dir, file.name, choices, notes);
@@ -305,8 +305,7 @@
   function remakeIcon(name) {
     const entry = folder.get(name);
     const notes = [];
-    const dir = entry.source.slice(0, entry.source.lastIndexOf('/'));
-    const made = prepareInto(dir, entry.sourceName, prepareChoices(), notes);
+    const made = prepareInto(entry.dir, entry.sourceName, prepareChoices(), notes);
     if (made.length > 0 && !made.includes(name)) {
       removeIcon(name);
     }
@@ -347,17 +346,15 @@
           onclick: () => work(() => openEditor(name)),
         }),
       );
-      if (entry.source !== undefined) {
-        const label = entry.origin === 'dropped' ? 'Make an icon of it' : 'Make the icon again';
-        buttons.append(
-          el('button', {
-            type: 'button',
-            textContent: label,
-            'aria-label': `${label}: ${entry.sourceName}, with the choices above`,
-            onclick: () => work(() => remakeIcon(name)),
-          }),
-        );
-      }
+      const label = entry.origin === 'dropped' ? 'Make an icon of it' : 'Make the icon again';
+      buttons.append(
+        el('button', {
+          type: 'button',
+          textContent: label,
+          'aria-label': `${label}: ${entry.sourceName}, with the choices above`,
+          onclick: () => work(() => remakeIcon(name)),
+        }),
+      );
       buttons.append(
         el('button', {
           type: 'button',
@@ -424,6 +421,19 @@
     const written = showDownloads();
     showSlots(written);
     showFolder();
+    forgetPictures();
+  }
+
+  // A picture is kept while an icon in the folder came from it, for "Make the icon again". This
+  // runs after the folder's own runs, so that the module's working directory is in ICON_DIR and
+  // not in a picture's folder.
+  function forgetPictures() {
+    const kept = new Set([...folder.values()].map((entry) => entry.dir));
+    for (const pick of core.exists(PICK_DIR) ? core.list(PICK_DIR) : []) {
+      if (!kept.has(`${PICK_DIR}/${pick}`)) {
+        core.removeTree(`${PICK_DIR}/${pick}`);
+      }
+    }
   }
 
   function showPipeOutput(bytes) {
