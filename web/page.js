@@ -392,6 +392,7 @@
 
   let frames = [];
   let frameAt = 0;
+  let ranOnce = false;
 
   function convert() {
     core.makeDir(ICON_DIR);
@@ -412,6 +413,7 @@
     setText('account', run.account);
 
     frames = piped ? [] : run.frames;
+    ranOnce = true;
     frameAt = Math.max(0, frames.length - 1);
     $('terminal-view').hidden = piped;
     $('pipe-view').hidden = !piped;
@@ -575,7 +577,7 @@
       note.classList.add('waited');
     } else {
       delete index.dataset.waited;
-      note.textContent = frames.length === 0 ? 'No frames: the run showed no screen.' : '';
+      note.textContent = ranOnce && frames.length === 0 ? 'No frames: the run showed no screen.' : '';
       note.classList.remove('waited');
     }
     $('frame-first').disabled = frameAt === 0;
