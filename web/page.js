@@ -318,7 +318,16 @@
     folder.delete(name);
   }
 
-  function showFolder() {
+  // What each file of the folder puts in its slot, asked of the core once a round.
+  function landedIcons() {
+    const landed = new Map();
+    for (const name of folderNames()) {
+      landed.set(name, core.landedIcon(`${ICON_DIR}/${name}`));
+    }
+    return landed;
+  }
+
+  function showFolder(landedOf) {
     const names = folderNames();
     const list = $('folder-files');
     list.replaceChildren();
@@ -329,7 +338,7 @@
         prepared: `made from ${entry.sourceName} (${entry.how})`,
         edited: 'edited here',
       }[entry.origin];
-      const landed = core.landedIcon(`${ICON_DIR}/${name}`);
+      const landed = landedOf.get(name);
       const row = el('li', {}, [
         el('span', { className: 'file-name', textContent: name }),
         el('span', { className: 'file-how', textContent: where }),
@@ -421,8 +430,9 @@
     showPipeOutput(piped ? run.stdout : null);
 
     const written = showDownloads();
-    showSlots(written);
-    showFolder();
+    const landed = landedIcons();
+    showSlots(written, landed);
+    showFolder(landed);
     forgetPictures();
   }
 
@@ -487,7 +497,7 @@
     return written;
   }
 
-  function showSlots(written) {
+  function showSlots(written, landedOf) {
     const icons = core.iconSlots(ICON_DIR);
     const font = written.big ? core.fontSlots(`${ICON_DIR}/${BIG_FONT}`) : null;
     const grid = $('slots');
@@ -504,7 +514,7 @@
       const caption = el('figcaption', {}, [number]);
       let pixels = font ? font.slots[slot - 1] : null;
       if (icon) {
-        const landed = core.landedIcon(`${ICON_DIR}/${icon.file}`);
+        const landed = landedOf.get(icon.file);
         if (!font && landed.pixels) {
           pixels = landed.pixels;
         }
@@ -1188,7 +1198,7 @@
         lastRatio = window.devicePixelRatio;
         work(() => {
           if (core.exists(ICON_DIR)) {
-            showSlots({ big: core.exists(`${ICON_DIR}/${BIG_FONT}`) });
+            showSlots({ big: core.exists(`${ICON_DIR}/${BIG_FONT}`) }, landedIcons());
           }
           if (fonts.length > 0) {
             inspect();
@@ -1212,7 +1222,7 @@
       }
       core.makeDir(ICON_DIR);
       core.makeDir(FONT_DIR);
-      showSlots({ big: false });
+      showSlots({ big: false }, new Map());
       $('page-status').textContent =
         'Ready. Add icons or pictures to convert, or font files to inspect.';
     });
