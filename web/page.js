@@ -231,6 +231,7 @@
     }
     core.writeFile(path, bytes);
     folder.set(name, entry);
+    drafts.delete(name);
   }
 
   // Prepare's choices as the page's controls hold them: its options, and the words the folder's
@@ -316,6 +317,7 @@
   function removeIcon(name) {
     removeIfThere(`${ICON_DIR}/${name}`);
     folder.delete(name);
+    drafts.delete(name);
   }
 
   // What each file of the folder puts in its slot, asked of the core once a round.
@@ -587,7 +589,8 @@
       note.classList.add('waited');
     } else {
       delete index.dataset.waited;
-      note.textContent = ranOnce && frames.length === 0 ? 'No frames: the run showed no screen.' : '';
+      const none = ranOnce && frames.length === 0;
+      note.textContent = none ? 'No frames: the run showed no screen.' : '';
       note.classList.remove('waited');
     }
     $('frame-first').disabled = frameAt === 0;
@@ -640,28 +643,40 @@
     return Math.max(4, Math.min(12, across, Math.max(down, 4)));
   }
 
+  // Changes closed without Apply, by file, so that a slip of Escape loses nothing: opening the
+  // file again brings them back (Undo, or "Back to the file", gives the file's own pixels).
+  const drafts = new Map();
+
+  function filePixels(landed) {
+    return landed.pixels ? Uint8Array.from(landed.pixels) : new Uint8Array(ICON_W * ICON_H);
+  }
+
   function openEditor(file, opener) {
     const path = `${ICON_DIR}/${file}`;
     const landed = core.landedIcon(path);
+    const draft = drafts.get(file);
+    drafts.delete(file);
     editor.file = file;
     editor.opener = opener || document.activeElement;
-    editor.pixels = landed.pixels
-      ? Uint8Array.from(landed.pixels)
-      : new Uint8Array(ICON_W * ICON_H);
-    editor.undo = [];
-    editor.redo = [];
+    editor.applied = false;
+    editor.pixels = draft ? draft.pixels : filePixels(landed);
+    editor.undo = draft ? draft.undo : [];
+    editor.redo = draft ? draft.redo : [];
     editor.x = 0;
     editor.y = 0;
     editor.stroke = null;
     editor.cell = editorCellSize();
     const slot = core.iconSlots(ICON_DIR).find((entry) => entry.file === file);
     $('editor-title').textContent = slot ? `Edit slot ${slot.slot}: ${file}` : `Edit ${file}`;
-    $('editor-note').textContent =
-      landed.refused !== undefined
-        ? `bmpzarn refuses this file (${landed.refused}). What you draw here replaces it with ` +
-          'an icon it takes.'
-        : 'Draw with the pencil or the eraser; Apply writes the icon and converts the folder ' +
-          'again.';
+    const notes = [];
+    if (landed.refused !== undefined) {
+      notes.push(`bmpzarn refuses this file (${landed.refused}). What you draw here replaces it ` +
+        'with an icon it takes.');
+    }
+    notes.push(draft
+      ? 'Your changes from before are back; they are written only when you apply them.'
+      : 'Draw with the pencil or the eraser; Apply writes the icon and converts the folder again.');
+    $('editor-note').textContent = notes.join(' ');
     const canvas = $('editor-canvas');
     canvas.width = ICON_W * editor.cell;
     canvas.height = ICON_H * editor.cell;
@@ -874,6 +889,9 @@
     dialog.addEventListener('close', () => {
       const opener = editor.opener;
       editor.stroke = null;
+      if (!editor.applied && editor.undo.length > 0 && folder.has(editor.file)) {
+        drafts.set(editor.file, { pixels: editor.pixels, undo: editor.undo, redo: editor.redo });
+      }
       // The slots were drawn again if the icon was applied: go back to the slot of that file.
       const slot = [...document.querySelectorAll('#slots canvas.slot')].find(
         (canvas) => canvas.dataset.file === editor.file,
@@ -896,10 +914,17 @@
     $('undo').addEventListener('click', () => undoRedo(editor.undo, editor.redo));
     $('redo').addEventListener('click', () => undoRedo(editor.redo, editor.undo));
     $('editor-close').addEventListener('click', closeEditor);
+    $('editor-revert').addEventListener('click', () =>
+      work(() => {
+        const pixels = filePixels(core.landedIcon(`${ICON_DIR}/${editor.file}`));
+        change((now) => now.set(pixels));
+      }),
+    );
     $('editor-apply').addEventListener('click', () =>
       work(() => {
         const file = editor.file;
         core.writeIcon(`${ICON_DIR}/${file}`, editor.pixels);
+        editor.applied = true;
         const entry = folder.get(file);
         folder.set(file, Object.assign({}, entry, { origin: 'edited' }));
         closeEditor();
