@@ -128,11 +128,15 @@
   // Object URLs by group, so a new round frees the blobs of the one it replaces.
   const objectUrls = { convert: [], output: [], icons: [], inspect: [], sheet: [] };
 
-  function blobLink(group, bytes, type, fileName, props) {
+  function blobUrl(group, bytes, type) {
     const url = URL.createObjectURL(new Blob([bytes], { type }));
     objectUrls[group].push(url);
-    const link = el('a', Object.assign({ href: url, download: fileName }, props || {}));
-    return link;
+    return url;
+  }
+
+  function blobLink(group, bytes, type, fileName, props) {
+    const href = blobUrl(group, bytes, type);
+    return el('a', Object.assign({ href, download: fileName }, props || {}));
   }
 
   function freeUrls(group) {
@@ -213,10 +217,10 @@
 
   // ---- Convert: the folder ----
 
-  // What the page knows of each file in ICON_DIR: where it came from, so the list can say so and
-  // a picture can be made into an icon again with other choices.
-  // name -> {origin: 'dropped'|'prepared'|'edited', dir, sourceName, how}: the file came as
-  // sourceName, kept alone in dir (a folder of PICK_DIR).
+  // What the page knows of each file in ICON_DIR, so the list can say where it came from and a
+  // picture can be made into an icon again with other choices: name -> {origin: 'dropped',
+  // 'prepared' or 'edited'; dir, the folder of PICK_DIR that keeps what came, alone, under its
+  // sourceName; how, the choices it was prepared with}.
   const folder = new Map();
   let pickCount = 0;
 
@@ -255,6 +259,15 @@
     return { options, how: how.join(', ') };
   }
 
+  function isFontFile(path) {
+    try {
+      core.fontSlots(path);
+      return true;
+    } catch (error) {
+      return false;
+    }
+  }
+
   // Runs prepare on the one picture in dir, into a folder of its own beside it, and moves what it
   // wrote into ICON_DIR. Prepare's own lines say what it made or why not.
   function prepareInto(dir, sourceName, choices, notes) {
@@ -266,6 +279,9 @@
     notes.push(...lines(result.out), ...warnings);
     const made = `${dir}/${into}`;
     if (!core.exists(made)) {
+      if (isFontFile(`${dir}/${sourceName}`)) {
+        notes.push(`${sourceName} is a font file: add it under Inspect to see what it holds.`);
+      }
       return [];
     }
     const names = core.list(made);
@@ -388,10 +404,7 @@
     freeUrls('icons');
     const link = $('download-icons');
     if (names.length > 0) {
-      const zipped = zipOf(ICON_DIR, names);
-      const url = URL.createObjectURL(new Blob([zipped], { type: 'application/zip' }));
-      objectUrls.icons.push(url);
-      link.href = url;
+      link.href = blobUrl('icons', zipOf(ICON_DIR, names), 'application/zip');
       link.hidden = false;
     } else {
       link.removeAttribute('href');
@@ -459,9 +472,7 @@
       return;
     }
     setText('pipe-output', visibleBytes(bytes));
-    const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-    objectUrls.output.push(url);
-    link.href = url;
+    link.href = blobUrl('output', bytes, 'application/octet-stream');
     link.hidden = false;
     link.textContent = `Download the exact bytes (${bytes.length})`;
   }
