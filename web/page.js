@@ -493,18 +493,14 @@
     freeUrls('convert');
     const box = $('downloads');
     box.replaceChildren();
-    const big = `${ICON_DIR}/${BIG_FONT}`;
-    const small = `${ICON_DIR}/${SMALL_FONT}`;
-    const written = { big: core.exists(big), small: core.exists(small) };
-    if (written.big) {
-      box.append(blobLink('convert', core.readFile(big), 'application/octet-stream', BIG_FONT, {
-        id: 'download-big', className: 'button', textContent: `Download ${BIG_FONT}`,
-      }), ' ');
-    }
-    if (written.small) {
-      box.append(blobLink('convert', core.readFile(small), 'application/octet-stream', SMALL_FONT, {
-        id: 'download-small', className: 'button', textContent: `Download ${SMALL_FONT}`,
-      }));
+    const written = {};
+    for (const [kind, name] of [['big', BIG_FONT], ['small', SMALL_FONT]]) {
+      const path = `${ICON_DIR}/${name}`;
+      written[kind] = core.exists(path);
+      if (written[kind]) {
+        const props = { id: `download-${kind}`, className: 'button', textContent: `Download ${name}` };
+        box.append(blobLink('convert', core.readFile(path), 'application/octet-stream', name, props));
+      }
     }
     $('downloads-none').hidden = written.big || written.small;
     return written;
