@@ -21,7 +21,7 @@ target_link_options(zarn_core PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sMALLOC=emmalloc -sWASM_BIGINT=1 -sSUPPORT_LONGJMP=0
   -sEXPORTED_FUNCTIONS=${zarn_core_exports}
-  -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,stringToUTF8,lengthBytesUTF8)
+  -sEXPORTED_RUNTIME_METHODS=FS,stringToUTF8,lengthBytesUTF8)
 
 # Where the page's parts come from; the archive writer is the npm package the lockfile pins.
 set(ZARN_PAGE_DIR ${PROJECT_SOURCE_DIR}/web)
