@@ -1,6 +1,6 @@
-# The browser page: the core module (both programs' entries and the page's calls, the
-# WebAssembly inside the script) and the one HTML file that carries it with the page's own style
-# and scripts. Included by the top-level list when building with emscripten.
+# The browser page: the core module (both programs' entries and the page's calls) and the one
+# HTML file that carries it, its WebAssembly inside, with the page's own style and scripts.
+# Included by the top-level list when building with emscripten.
 
 add_executable(zarn_core
   src/web/core_fonts.cpp src/web/core_icons.cpp src/web/core_reply.cpp src/web/core_run.cpp)
