@@ -582,9 +582,10 @@ describe('edit: the edited icons give the fonts bmpzarn writes from them', () =>
 // The screen as the user sees it: each of its pixels a whole number of device pixels across and
 // down (down 2.4 times across, rounded, with the screen's tall pixels), none of them smoothed.
 describe('the screen at true pixels', () => {
-  // At 1.5 and 3 device pixels a CSS pixel the screen's box lands a fraction of a device pixel
-  // off and a fraction larger (CSS sizes of thirds, laid out in 64ths): some rows and columns
-  // come out a device pixel wider. Kept as known faults of the page, to be made true.
+  // At 1.5 and 3 device pixels a CSS pixel the screen's box starts a fraction of a device pixel
+  // off (its CSS size is in thirds, its place wherever the layout puts it): at 1.5 an edge column
+  // comes out blended (1,279 whole columns of 1,280), at 3 one column twice (3,201 of 3,200).
+  // Kept as known faults of the page, to be made true.
   const fraction = 'the screen lands at a fraction of a device pixel';
   const cases = [
     { deviceScaleFactor: 1, aspect: false },
@@ -598,7 +599,7 @@ describe('the screen at true pixels', () => {
     test(`${deviceScaleFactor} device pixels a CSS pixel, ${aspect ? 'tall' : 'square'} pixels`, { todo }, async () => {
       const source = newDir('screen');
       for (const sample of readdirSync(join(root, 'examples', 'icons'))) copySample(source, sample);
-      const page = await openPage(browser, pageUrl, { width: 1400, height: 1000, deviceScaleFactor });
+      const page = await openPage(browser, pageUrl, { width: 1400, height: 1200, deviceScaleFactor });
       await pickFiles(page, source, {});
       if (aspect) await page.click('#aspect');
       const pixels = await screenNow(page);
