@@ -53,6 +53,7 @@ test_packages=(
 # The browser page (scripts/build.sh web), on top of the packages for the programs.
 web_packages=(
   emscripten  # the core compiled to WebAssembly
+  esbuild     # the page's scripts and style minified, for its size
 )
 
 # The browser page's test, on top of the packages above (the native programs it is held

@@ -7,7 +7,7 @@
   const ICON_DIR = '/work/icons';
   const PICK_DIR = '/work/pick';
   const FONT_DIR = '/work/fonts';
-    const SHEET_DIR = '/work/sheet';
+  const SHEET_DIR = '/work/sheet';
   const BIG_FONT = 'ZarnBig.fnt';
   const SMALL_FONT = 'ZarnSmal.fnt';
   const SCREEN_W = 640;
@@ -16,6 +16,7 @@
   const ICON_H = 72;
   const SLOT_COUNT = 12;
   const UNDO_DEPTH = 200;
+  const NO_BIG_TABLE = 'Add a big table (ZarnBig.fnt) to take its icons out.';
 
   const $ = (id) => document.getElementById(id);
   const utf8 = new TextDecoder('utf-8');
@@ -50,9 +51,10 @@
   }
 
   function showFault(error) {
-    console.error(error, error && error.stack, error && error.errno);
+    console.error(error);
     const fault = $('page-fault');
-    fault.textContent = `Something went wrong in the page: ${error && error.message ? error.message : error}`;
+    const what = error && error.message ? error.message : String(error);
+    fault.textContent = `Something went wrong in the page: ${what}`;
     fault.hidden = false;
   }
 
@@ -99,12 +101,20 @@
   // A file keeps the name it came with; one that would name another place than a file in the
   // folder (a separator, ".", "..") is not taken.
   function usableName(name) {
-    return name !== '' && name !== '.' && name !== '..' && !name.includes('/') && !name.includes('\0');
+    return !['', '.', '..'].includes(name) && !name.includes('/') && !name.includes('\0');
   }
 
   function baseName(name) {
     const dot = name.lastIndexOf('.');
     return dot > 0 ? name.slice(0, dot) : name;
+  }
+
+  function hint(text) {
+    return el('p', { className: 'hint', textContent: text });
+  }
+
+  function refusal(reason) {
+    return el('span', { className: 'file-refused', textContent: `refused: ${reason}` });
   }
 
   function setText(id, value) {
@@ -118,11 +128,15 @@
   // Object URLs by group, so a new round frees the blobs of the one it replaces.
   const objectUrls = { convert: [], output: [], icons: [], inspect: [], sheet: [] };
 
-  function blobLink(group, bytes, type, fileName, props) {
+  function blobUrl(group, bytes, type) {
     const url = URL.createObjectURL(new Blob([bytes], { type }));
     objectUrls[group].push(url);
-    const link = el('a', Object.assign({ href: url, download: fileName }, props || {}));
-    return link;
+    return url;
+  }
+
+  function blobLink(group, bytes, type, fileName, props) {
+    const href = blobUrl(group, bytes, type);
+    return el('a', Object.assign({ href, download: fileName }, props || {}));
   }
 
   function freeUrls(group) {
@@ -153,9 +167,20 @@
     }
   }
 
+  function lines(output) {
+    return output.split('\n').filter((line) => line !== '');
+  }
+
+  // Notes are lines, or {text, warn} for a line a program gave on its standard error.
   function showNotes(id, notes) {
     const box = $(id);
-    box.replaceChildren(...notes.map((line) => el('p', { textContent: line })));
+    box.replaceChildren(
+      ...notes.map((note) =>
+        typeof note === 'string'
+          ? el('p', { textContent: note })
+          : el('p', { className: note.warn ? 'warn' : '', textContent: note.text }),
+      ),
+    );
   }
 
   // ---- Drawing at true pixels ----
@@ -192,9 +217,11 @@
 
   // ---- Convert: the folder ----
 
-  // What the page knows of each file in ICON_DIR: where it came from, so the list can say so and
-  // a picture can be made into an icon again with other choices.
-  const folder = new Map(); // name -> {origin: 'dropped'|'prepared'|'edited', source, sourceName, how}
+  // What the page knows of each file in ICON_DIR, so the list can say where it came from and a
+  // picture can be made into an icon again with other choices: name -> {origin: 'dropped',
+  // 'prepared' or 'edited'; dir, the folder of PICK_DIR that keeps what came, alone, under its
+  // sourceName; how, the choices it was prepared with}.
+  const folder = new Map();
   let pickCount = 0;
 
   function folderNames() {
@@ -208,27 +235,58 @@
     }
     core.writeFile(path, bytes);
     folder.set(name, entry);
+    drafts.delete(name);
+  }
+
+  // Prepare's choices as the page's controls hold them: its options, and the words the folder's
+  // list shows. The values go through as they are: prepare refuses one it does not take, with its
+  // own line.
+  function prepareChoices() {
+    const lit = $('prepare-lit').value;
+    const fit = $('prepare-fit').value;
+    const options = ['--lit', lit, '--fit', fit];
+    const how = [`lit ${lit}`, `fit ${fit}`];
+    const threshold = $('prepare-threshold').value.trim();
+    if (threshold !== '' && threshold !== '50') {
+      options.push('--threshold', threshold);
+      how.push(`dark below ${threshold}%`);
+    }
+    const sheet = $('prepare-sheet').value.trim();
+    if (sheet !== '') {
+      options.push('--sheet', sheet);
+      how.push(`cut ${sheet}`);
+    }
+    return { options, how: how.join(', ') };
+  }
+
+  function isFontFile(path) {
+    try {
+      core.fontSlots(path);
+      return true;
+    } catch (error) {
+      return false;
+    }
   }
 
   // Runs prepare on the one picture in dir, into a folder of its own beside it, and moves what it
   // wrote into ICON_DIR. Prepare's own lines say what it made or why not.
-  function prepareInto(dir, sourceName, lit, fit, notes) {
+  function prepareInto(dir, sourceName, choices, notes) {
     const into = sourceName === 'icons' ? 'icons.made' : 'icons';
     removeIfThere(`${dir}/${into}`);
-    const args = ['prepare', '--into', into, '--lit', lit, '--fit', fit, '--', sourceName];
+    const args = ['prepare', '--into', into, ...choices.options, '--', sourceName];
     const result = runProgram('zarnfont', args, dir, false);
-    for (const line of (result.out + result.err).split('\n')) {
-      if (line !== '') {
-        notes.push(line);
-      }
-    }
+    const warnings = lines(result.err).map((line) => ({ text: line, warn: true }));
+    notes.push(...lines(result.out), ...warnings);
     const made = `${dir}/${into}`;
     if (!core.exists(made)) {
+      if (isFontFile(`${dir}/${sourceName}`)) {
+        notes.push(`${sourceName} is a font file: add it under Inspect to see what it holds.`);
+      }
       return [];
     }
     const names = core.list(made);
     for (const name of names) {
-      const entry = { origin: 'prepared', source: `${dir}/${sourceName}`, sourceName, how: `lit ${lit}, fit ${fit}` };
+      const entry = { origin: 'prepared', dir, sourceName, how: choices.how };
       placeIcon(name, core.readFile(`${made}/${name}`), entry, notes);
     }
     return names;
@@ -236,8 +294,7 @@
 
   async function addIconFiles(files) {
     const notes = [];
-    const lit = $('prepare-lit').value;
-    const fit = $('prepare-fit').value;
+    const choices = prepareChoices();
     for (const file of files) {
       const bytes = await readPicked(file, notes);
       if (bytes === null) {
@@ -250,9 +307,10 @@
       // The converter's own discovery, run on a folder holding only this file, says whether it is
       // an icon file bmpzarn takes up as it is.
       if (core.iconSlots(dir).length > 0) {
-        placeIcon(file.name, bytes, { origin: 'dropped', source: `${dir}/${file.name}`, sourceName: file.name }, notes);
+        const entry = { origin: 'dropped', dir, sourceName: file.name };
+        placeIcon(file.name, bytes, entry, notes);
       } else {
-        prepareInto(dir, file.name, lit, fit, notes);
+        prepareInto(dir, file.name, choices, notes);
       }
     }
     showNotes('pick-notes', notes);
@@ -264,8 +322,7 @@
   function remakeIcon(name) {
     const entry = folder.get(name);
     const notes = [];
-    const dir = entry.source.slice(0, entry.source.lastIndexOf('/'));
-    const made = prepareInto(dir, entry.sourceName, $('prepare-lit').value, $('prepare-fit').value, notes);
+    const made = prepareInto(entry.dir, entry.sourceName, prepareChoices(), notes);
     if (made.length > 0 && !made.includes(name)) {
       removeIcon(name);
     }
@@ -276,9 +333,19 @@
   function removeIcon(name) {
     removeIfThere(`${ICON_DIR}/${name}`);
     folder.delete(name);
+    drafts.delete(name);
   }
 
-  function showFolder() {
+  // What each file of the folder puts in its slot, asked of the core once a round.
+  function landedIcons() {
+    const landed = new Map();
+    for (const name of folderNames()) {
+      landed.set(name, core.landedIcon(`${ICON_DIR}/${name}`));
+    }
+    return landed;
+  }
+
+  function showFolder(landedOf) {
     const names = folderNames();
     const list = $('folder-files');
     list.replaceChildren();
@@ -289,13 +356,13 @@
         prepared: `made from ${entry.sourceName} (${entry.how})`,
         edited: 'edited here',
       }[entry.origin];
-      const landed = core.landedIcon(`${ICON_DIR}/${name}`);
+      const landed = landedOf.get(name);
       const row = el('li', {}, [
         el('span', { className: 'file-name', textContent: name }),
         el('span', { className: 'file-how', textContent: where }),
       ]);
       if (landed.refused !== undefined) {
-        row.append(el('span', { className: 'file-refused', textContent: `refused: ${landed.refused}` }));
+        row.append(refusal(landed.refused));
       }
       const buttons = el('span', { className: 'file-actions' });
       buttons.append(
@@ -306,17 +373,15 @@
           onclick: () => work(() => openEditor(name)),
         }),
       );
-      if (entry.source !== undefined) {
-        const label = entry.origin === 'dropped' ? 'Make an icon of it' : 'Make the icon again';
-        buttons.append(
-          el('button', {
-            type: 'button',
-            textContent: label,
-            'aria-label': `${label}: ${entry.sourceName}, with the choices above`,
-            onclick: () => work(() => remakeIcon(name)),
-          }),
-        );
-      }
+      const label = entry.origin === 'dropped' ? 'Make an icon of it' : 'Make the icon again';
+      buttons.append(
+        el('button', {
+          type: 'button',
+          textContent: label,
+          'aria-label': `${label}: ${entry.sourceName}, with the choices above`,
+          onclick: () => work(() => remakeIcon(name)),
+        }),
+      );
       buttons.append(
         el('button', {
           type: 'button',
@@ -339,10 +404,7 @@
     freeUrls('icons');
     const link = $('download-icons');
     if (names.length > 0) {
-      const zipped = zipOf(ICON_DIR, names);
-      const url = URL.createObjectURL(new Blob([zipped], { type: 'application/zip' }));
-      objectUrls.icons.push(url);
-      link.href = url;
+      link.href = blobUrl('icons', zipOf(ICON_DIR, names), 'application/zip');
       link.hidden = false;
     } else {
       link.removeAttribute('href');
@@ -354,6 +416,7 @@
 
   let frames = [];
   let frameAt = 0;
+  let ranOnce = false;
 
   function convert() {
     core.makeDir(ICON_DIR);
@@ -374,6 +437,7 @@
     setText('account', run.account);
 
     frames = piped ? [] : run.frames;
+    ranOnce = true;
     frameAt = Math.max(0, frames.length - 1);
     $('terminal-view').hidden = piped;
     $('pipe-view').hidden = !piped;
@@ -381,8 +445,22 @@
     showPipeOutput(piped ? run.stdout : null);
 
     const written = showDownloads();
-    showSlots(written);
-    showFolder();
+    const landed = landedIcons();
+    showSlots(written, landed);
+    showFolder(landed);
+    forgetPictures();
+  }
+
+  // A picture is kept while an icon in the folder came from it, for "Make the icon again". This
+  // runs after the folder's own runs, so that the module's working directory is in ICON_DIR and
+  // not in a picture's folder.
+  function forgetPictures() {
+    const kept = new Set([...folder.values()].map((entry) => entry.dir));
+    for (const pick of core.exists(PICK_DIR) ? core.list(PICK_DIR) : []) {
+      if (!kept.has(`${PICK_DIR}/${pick}`)) {
+        core.removeTree(`${PICK_DIR}/${pick}`);
+      }
+    }
   }
 
   function showPipeOutput(bytes) {
@@ -394,9 +472,7 @@
       return;
     }
     setText('pipe-output', visibleBytes(bytes));
-    const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-    objectUrls.output.push(url);
-    link.href = url;
+    link.href = blobUrl('output', bytes, 'application/octet-stream');
     link.hidden = false;
     link.textContent = `Download the exact bytes (${bytes.length})`;
   }
@@ -407,31 +483,30 @@
     return utf8
       .decode(bytes)
       .replace(/\r\n/g, '\n')
-      .replace(/[\x00-\x09\x0b-\x1f\x7f]/g, (c) => `\\x${c.charCodeAt(0).toString(16).toUpperCase().padStart(2, '0')}`);
+      .replace(/[\x00-\x09\x0b-\x1f\x7f]/g, (c) => {
+        const hex = c.charCodeAt(0).toString(16).toUpperCase().padStart(2, '0');
+        return `\\x${hex}`;
+      });
   }
 
   function showDownloads() {
     freeUrls('convert');
     const box = $('downloads');
     box.replaceChildren();
-    const big = `${ICON_DIR}/${BIG_FONT}`;
-    const small = `${ICON_DIR}/${SMALL_FONT}`;
-    const written = { big: core.exists(big), small: core.exists(small) };
-    if (written.big) {
-      box.append(blobLink('convert', core.readFile(big), 'application/octet-stream', BIG_FONT, {
-        id: 'download-big', className: 'button', textContent: `Download ${BIG_FONT}`,
-      }), ' ');
-    }
-    if (written.small) {
-      box.append(blobLink('convert', core.readFile(small), 'application/octet-stream', SMALL_FONT, {
-        id: 'download-small', className: 'button', textContent: `Download ${SMALL_FONT}`,
-      }));
+    const written = {};
+    for (const [kind, name] of [['big', BIG_FONT], ['small', SMALL_FONT]]) {
+      const path = `${ICON_DIR}/${name}`;
+      written[kind] = core.exists(path);
+      if (written[kind]) {
+        const props = { id: `download-${kind}`, className: 'button', textContent: `Download ${name}` };
+        box.append(blobLink('convert', core.readFile(path), 'application/octet-stream', name, props));
+      }
     }
     $('downloads-none').hidden = written.big || written.small;
     return written;
   }
 
-  function showSlots(written) {
+  function showSlots(written, landedOf) {
     const icons = core.iconSlots(ICON_DIR);
     const font = written.big ? core.fontSlots(`${ICON_DIR}/${BIG_FONT}`) : null;
     const grid = $('slots');
@@ -444,10 +519,11 @@
       if (icon) {
         canvas.dataset.file = icon.file;
       }
-      const caption = el('figcaption', {}, [el('span', { className: 'slot-number', textContent: `${slot}` })]);
+      const number = el('span', { className: 'slot-number', textContent: `${slot}` });
+      const caption = el('figcaption', {}, [number]);
       let pixels = font ? font.slots[slot - 1] : null;
       if (icon) {
-        const landed = core.landedIcon(`${ICON_DIR}/${icon.file}`);
+        const landed = landedOf.get(icon.file);
         if (!font && landed.pixels) {
           pixels = landed.pixels;
         }
@@ -456,7 +532,7 @@
           el('span', { className: 'slot-file', textContent: icon.file }),
         );
         if (landed.refused !== undefined) {
-          caption.append(el('span', { className: 'file-refused', textContent: `refused: ${landed.refused}` }));
+          caption.append(refusal(landed.refused));
         }
         canvas.tabIndex = 0;
         canvas.setAttribute('role', 'button');
@@ -476,7 +552,9 @@
       }
       paint(canvas, pixels, ICON_W, ICON_H);
       showAtDevicePixels(canvas, ICON_W, ICON_H, scale, scale);
-      grid.append(el('figure', { className: icon ? 'slot-card' : 'slot-card empty' }, [canvas, caption]));
+      const card = el('figure', { className: icon ? 'slot-card' : 'slot-card empty' });
+      card.append(canvas, caption);
+      grid.append(card);
     }
   }
 
@@ -518,7 +596,8 @@
       note.classList.add('waited');
     } else {
       delete index.dataset.waited;
-      note.textContent = frames.length === 0 ? 'No frames: the run showed no screen.' : '';
+      const none = ranOnce && frames.length === 0;
+      note.textContent = none ? 'No frames: the run showed no screen.' : '';
       note.classList.remove('waited');
     }
     $('frame-first').disabled = frameAt === 0;
@@ -571,24 +650,40 @@
     return Math.max(4, Math.min(12, across, Math.max(down, 4)));
   }
 
+  // Changes closed without Apply, by file, so that a slip of Escape loses nothing: opening the
+  // file again brings them back (Undo, or "Back to the file", gives the file's own pixels).
+  const drafts = new Map();
+
+  function filePixels(landed) {
+    return landed.pixels ? Uint8Array.from(landed.pixels) : new Uint8Array(ICON_W * ICON_H);
+  }
+
   function openEditor(file, opener) {
     const path = `${ICON_DIR}/${file}`;
     const landed = core.landedIcon(path);
+    const draft = drafts.get(file);
+    drafts.delete(file);
     editor.file = file;
     editor.opener = opener || document.activeElement;
-    editor.pixels = landed.pixels ? Uint8Array.from(landed.pixels) : new Uint8Array(ICON_W * ICON_H);
-    editor.undo = [];
-    editor.redo = [];
+    editor.applied = false;
+    editor.pixels = draft ? draft.pixels : filePixels(landed);
+    editor.undo = draft ? draft.undo : [];
+    editor.redo = draft ? draft.redo : [];
     editor.x = 0;
     editor.y = 0;
     editor.stroke = null;
     editor.cell = editorCellSize();
     const slot = core.iconSlots(ICON_DIR).find((entry) => entry.file === file);
     $('editor-title').textContent = slot ? `Edit slot ${slot.slot}: ${file}` : `Edit ${file}`;
-    $('editor-note').textContent =
-      landed.refused !== undefined
-        ? `bmpzarn refuses this file (${landed.refused}). What you draw here replaces it with an icon it takes.`
-        : 'Draw with the pencil or the eraser; Apply writes the icon and converts the folder again.';
+    const notes = [];
+    if (landed.refused !== undefined) {
+      notes.push(`bmpzarn refuses this file (${landed.refused}). What you draw here replaces it ` +
+        'with an icon it takes.');
+    }
+    notes.push(draft
+      ? 'Your changes from before are back; they are written only when you apply them.'
+      : 'Draw with the pencil or the eraser; Apply writes the icon and converts the folder again.');
+    $('editor-note').textContent = notes.join(' ');
     const canvas = $('editor-canvas');
     canvas.width = ICON_W * editor.cell;
     canvas.height = ICON_H * editor.cell;
@@ -801,8 +896,13 @@
     dialog.addEventListener('close', () => {
       const opener = editor.opener;
       editor.stroke = null;
+      if (!editor.applied && editor.undo.length > 0 && folder.has(editor.file)) {
+        drafts.set(editor.file, { pixels: editor.pixels, undo: editor.undo, redo: editor.redo });
+      }
       // The slots were drawn again if the icon was applied: go back to the slot of that file.
-      const slot = [...document.querySelectorAll('#slots canvas.slot')].find((canvas) => canvas.dataset.file === editor.file);
+      const slot = [...document.querySelectorAll('#slots canvas.slot')].find(
+        (canvas) => canvas.dataset.file === editor.file,
+      );
       const target = opener && opener.isConnected ? opener : slot;
       if (target) {
         target.focus();
@@ -821,14 +921,22 @@
     $('undo').addEventListener('click', () => undoRedo(editor.undo, editor.redo));
     $('redo').addEventListener('click', () => undoRedo(editor.redo, editor.undo));
     $('editor-close').addEventListener('click', closeEditor);
+    $('editor-revert').addEventListener('click', () =>
+      work(() => {
+        const pixels = filePixels(core.landedIcon(`${ICON_DIR}/${editor.file}`));
+        change((now) => now.set(pixels));
+      }),
+    );
     $('editor-apply').addEventListener('click', () =>
       work(() => {
         const file = editor.file;
         core.writeIcon(`${ICON_DIR}/${file}`, editor.pixels);
+        editor.applied = true;
         const entry = folder.get(file);
         folder.set(file, Object.assign({}, entry, { origin: 'edited' }));
         closeEditor();
-        showNotes('pick-notes', [`${file}: the edited icon was written; the folder was converted again.`]);
+        const note = `${file}: the edited icon was written; the folder was converted again.`;
+        showNotes('pick-notes', [note]);
         convert();
       }),
     );
@@ -888,7 +996,10 @@
       try {
         table = core.fontSlots(`${FONT_DIR}/${name}`);
       } catch (error) {
-        group.append(el('p', { className: 'file-refused', textContent: error.message }));
+        // The core names the file by its path here; the page shows it by the name it came with,
+        // as info does.
+        const message = error.message.split(`${FONT_DIR}/`).join('');
+        group.append(el('p', { className: 'file-refused', textContent: message }));
         continue;
       }
       tables.push({ name, table });
@@ -901,9 +1012,11 @@
         canvas.setAttribute('aria-label', `${name}, slot ${index + 1}`);
         paint(canvas, pixels, table.width, table.height);
         showAtDevicePixels(canvas, table.width, table.height, scale, scale);
-        grid.append(el('figure', { className: 'slot-card' }, [canvas, el('figcaption', { textContent: `${index + 1}` })]));
+        const caption = el('figcaption', { textContent: `${index + 1}` });
+        grid.append(el('figure', { className: 'slot-card' }, [canvas, caption]));
       });
-      group.append(el('p', { className: 'hint', textContent: `The ${table.kind} table: ${table.width} x ${table.height} icons.` }), grid);
+      const size = `The ${table.kind} table: ${table.width} x ${table.height} icons.`;
+      group.append(hint(size), grid);
     }
 
     showExtracts(tables.filter((entry) => entry.table.kind === 'big').map((entry) => entry.name));
@@ -950,14 +1063,15 @@
     const view = $('extract-view');
     view.replaceChildren();
     if (bigFonts.length === 0) {
-      view.append(el('p', { className: 'hint', textContent: 'Add a big table (ZarnBig.fnt) to take its icons out.' }));
+      view.append(hint(NO_BIG_TABLE));
       return;
     }
     bigFonts.forEach((name, index) => {
       const before = new Set(core.list(FONT_DIR));
       const result = runProgram('zarnfont', ['extract', '--', name], FONT_DIR, false);
       const made = core.list(FONT_DIR).filter((entry) => !before.has(entry));
-      const block = el('div', { className: 'extract' }, [el('h4', { textContent: `From ${name}` })]);
+      const heading = el('h4', { textContent: `From ${name}` });
+      const block = el('div', { className: 'extract' }, [heading]);
       if (result.out !== '') {
         block.append(el('pre', { className: 'output', textContent: result.out }));
       }
@@ -971,9 +1085,11 @@
           className: 'button',
           textContent: `Download all as ${made[0]}.zip`,
         });
-        const links = el('ul', { className: 'link-list', 'aria-label': `The BMP files from ${name}` });
+        const label = `The BMP files from ${name}`;
+        const links = el('ul', { className: 'link-list', 'aria-label': label });
         for (const bmp of bmps) {
-          const link = blobLink('inspect', core.readFile(`${dir}/${bmp}`), 'image/bmp', bmp, { textContent: bmp });
+          const bytes = core.readFile(`${dir}/${bmp}`);
+          const link = blobLink('inspect', bytes, 'image/bmp', bmp, { textContent: bmp });
           links.append(el('li', {}, [link]));
         }
         if (index === 0) {
@@ -992,12 +1108,14 @@
     const view = $('sheet-view');
     view.replaceChildren();
     if (names.length === 0) {
-      view.append(el('p', { className: 'hint', textContent: 'Add font files to make a picture of them.' }));
+      view.append(hint('Add font files to make a picture of them.'));
       return;
     }
     freshDir(SHEET_DIR);
     const out = `${SHEET_DIR}/${baseName(names[0])}.png`;
-    const args = ['export', '--png', out, '--scale', $('sheet-scale').value, '--aspect', $('sheet-aspect').value, '--', ...names];
+    const scale = $('sheet-scale').value;
+    const aspect = $('sheet-aspect').value;
+    const args = ['export', '--png', out, '--scale', scale, '--aspect', aspect, '--', ...names];
     const result = runProgram('zarnfont', args, FONT_DIR, false);
     if (result.err !== '') {
       view.append(el('pre', { className: 'output errors', textContent: result.err }));
@@ -1012,13 +1130,15 @@
       className: 'button',
       textContent: `Download ${fileName}`,
     });
-    const image = el('img', { src: link.href, alt: `Every slot of ${names.join(' and ')}`, className: 'sheet' });
+    const alt = `Every slot of ${names.join(' and ')}`;
+    const image = el('img', { src: link.href, alt, className: 'sheet' });
     // Shown one picture pixel to one device pixel, as the file is.
     image.addEventListener('load', () => {
       const ratio = window.devicePixelRatio || 1;
       image.style.width = `${image.naturalWidth / ratio}px`;
     });
-    view.append(el('p', { className: 'actions' }, [link]), el('div', { className: 'sheet-box' }, [image]));
+    const actions = el('p', { className: 'actions' }, [link]);
+    view.append(actions, el('div', { className: 'sheet-box' }, [image]));
   }
 
   // ---- Wiring ----
@@ -1110,7 +1230,7 @@
         lastRatio = window.devicePixelRatio;
         work(() => {
           if (core.exists(ICON_DIR)) {
-            showSlots({ big: core.exists(`${ICON_DIR}/${BIG_FONT}`) });
+            showSlots({ big: core.exists(`${ICON_DIR}/${BIG_FONT}`) }, landedIcons());
           }
           if (fonts.length > 0) {
             inspect();
@@ -1124,7 +1244,7 @@
     wire();
     showFrame();
     showSheet([]);
-    $('extract-view').append(el('p', { className: 'hint', textContent: 'Add a big table (ZarnBig.fnt) to take its icons out.' }));
+    $('extract-view').append(hint(NO_BIG_TABLE));
     work(async () => {
       try {
         core = await ZarnCore.load();
@@ -1134,8 +1254,9 @@
       }
       core.makeDir(ICON_DIR);
       core.makeDir(FONT_DIR);
-      showSlots({ big: false });
-      $('page-status').textContent = 'Ready. Add icons or pictures to convert, or font files to inspect.';
+      showSlots({ big: false }, new Map());
+      $('page-status').textContent =
+        'Ready. Add icons or pictures to convert, or font files to inspect.';
     });
   }
 

@@ -15,5 +15,6 @@ void ClearReply();
 // Adds a part; its number is its place among the parts added since the clear.
 void AddReplyPart(std::string_view bytes);
 void AddReplyPart(std::span<const std::uint8_t> bytes);
+void AddReplyPart(std::vector<std::uint8_t>&& bytes);  // taken over, not copied
 
 }  // namespace zarn::web

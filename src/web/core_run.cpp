@@ -50,8 +50,8 @@ EMSCRIPTEN_KEEPALIVE int zarn_run(int program, int count, const char* const* arg
   web::AddReplyPart(streams.output);
   web::AddReplyPart(streams.error);
   web::AddReplyPart(account);
-  for (const platform::PageFrame& frame : frames) {
-    web::AddReplyPart(frame.pixels);
+  for (platform::PageFrame& frame : frames) {
+    web::AddReplyPart(std::move(frame.pixels));
     web::AddReplyPart(std::string_view(frame.waited ? "\1" : "\0", 1));
   }
   return status;
