@@ -582,10 +582,11 @@ describe('edit: the edited icons give the fonts bmpzarn writes from them', () =>
 // The screen as the user sees it: each of its pixels a whole number of device pixels across and
 // down (down 2.4 times across, rounded, with the screen's tall pixels), none of them smoothed.
 describe('the screen at true pixels', () => {
-  // At 1.5 and 3 device pixels a CSS pixel the screen's box starts a fraction of a device pixel
-  // off (its CSS size is in thirds, its place wherever the layout puts it): at 1.5 an edge column
-  // comes out blended (1,279 whole columns of 1,280), at 3 one column twice (3,201 of 3,200).
-  // Kept as known faults of the page, to be made true.
+  // At 1.5 and 3 device pixels a CSS pixel the screen's box may start a fraction of a device
+  // pixel off (its CSS size is in thirds; where it lands depends on the layout above it): an
+  // edge column then comes out blended or one twice (seen: 1,279 whole columns of 1,280 at 1.5
+  // and 3,201 of 3,200 at 3 in Chromium, 1,919 of 1,920 at 1.5 in Firefox). Kept as known faults
+  // of the page, to be made true.
   const fraction = 'the screen lands at a fraction of a device pixel';
   const cases = [
     { deviceScaleFactor: 1, aspect: false },
