@@ -18,7 +18,8 @@ function onPath(name) {
 // Which browser the tests drive: BMPZARN_BROWSER=firefox for Firefox, else Chromium.
 export function browserChoice() {
   if (process.env.BMPZARN_BROWSER === 'firefox') {
-    return { browser: 'firefox', executablePath: process.env.FIREFOX || onPath('firefox-esr') || onPath('firefox') };
+    const executablePath = process.env.FIREFOX || onPath('firefox-esr') || onPath('firefox');
+    return { browser: 'firefox', executablePath };
   }
   return { browser: 'chrome', executablePath: process.env.CHROMIUM || onPath('chromium') };
 }
@@ -71,7 +72,11 @@ export async function openPage(browser, url, viewport = null) {
     window.testFinishedWork = 0;
     new MutationObserver((records) => {
       for (const record of records) if (record.oldValue === 'busy') window.testFinishedWork++;
-    }).observe(document.body, { attributes: true, attributeFilter: ['data-state'], attributeOldValue: true });
+    }).observe(document.body, {
+      attributes: true,
+      attributeFilter: ['data-state'],
+      attributeOldValue: true,
+    });
   });
   return page;
 }
@@ -98,7 +103,9 @@ export async function linkBytes(page, selector) {
     if (!link || !link.getAttribute('href')) return null;
     const buffer = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
     let text = '';
-    for (let at = 0; at < buffer.length; at += 4096) text += String.fromCharCode(...buffer.subarray(at, at + 4096));
+    for (let at = 0; at < buffer.length; at += 4096) {
+      text += String.fromCharCode(...buffer.subarray(at, at + 4096));
+    }
     return btoa(text);
   }, selector);
   return bytes === null ? null : new Uint8Array(Buffer.from(bytes, 'base64'));
