@@ -20,12 +20,14 @@ const summary = (times) => {
   const sorted = [...times].sort((a, b) => a - b);
   return { min: sorted[0], median: sorted[Math.floor(sorted.length / 2)], max: sorted.at(-1) };
 };
-const ms = ({ min, median, max }) => `min ${min.toFixed(1)} ms, median ${median.toFixed(1)} ms, max ${max.toFixed(1)} ms`;
+const ms = ({ min, median, max }) =>
+  `min ${min.toFixed(1)} ms, median ${median.toFixed(1)} ms, max ${max.toFixed(1)} ms`;
 const verdict = (holds) => (holds ? 'within' : 'OVER');
 
 const gzipped = gzipSync(readFileSync(pagePath), { level: 9 }).length;
 console.log(
-  `page: ${readFileSync(pagePath).length} bytes, ${gzipped} gzipped (budget 150 KB = 150,000 bytes: ${verdict(gzipped <= 150000)})`,
+  `page: ${readFileSync(pagePath).length} bytes, ${gzipped} gzipped ` +
+    `(budget 150 KB = 150,000 bytes: ${verdict(gzipped <= 150000)})`,
 );
 
 const icons = mkdtempSync(join(tmpdir(), 'bmpzarn-bench-'));
@@ -52,11 +54,13 @@ try {
     });
     await page.goto(url);
     await page.waitForFunction(() => window.benchReadyAt !== undefined, { timeout: 20000 });
-    if (run > 0) ready.push(await page.evaluate(() => window.benchReadyAt)); // the first warms the disk cache
+    // The first run warms the caches.
+    if (run > 0) ready.push(await page.evaluate(() => window.benchReadyAt));
     await page.close();
   }
   const readyTimes = summary(ready);
-  console.log(`open to ready: ${ms(readyTimes)} over ${runs} runs (budget 300 ms: ${verdict(readyTimes.median <= 300)})`);
+  const readyVerdict = verdict(readyTimes.median <= 300);
+  console.log(`open to ready: ${ms(readyTimes)} over ${runs} runs (budget 300 ms: ${readyVerdict})`);
 
   // The conversion alone: bmpzarn of twelve icons at the page's console, through the core.
   const page = await openPage(browser, url);
@@ -81,7 +85,8 @@ try {
   if (conversion instanceof Error) console.log(`twelve-icon conversion (core): ${conversion.message}`);
   else {
     const times = summary(conversion);
-    console.log(`twelve-icon conversion (core.run at the page's console): ${ms(times)} (budget 50 ms: ${verdict(times.median <= 50)})`);
+    const holds = verdict(times.median <= 50);
+    console.log(`twelve-icon conversion (core.run at the page's console): ${ms(times)} (budget 50 ms: ${holds})`);
   }
 
   // The same through the page, timed by the page's own clock from the action to the moment it
@@ -136,7 +141,8 @@ try {
     }
     await page.close();
   }
-  console.log(`twelve icons picked, to ready (each file looked at, check, the run, all drawn): ${ms(summary(picked))}`);
+  console.log(`twelve icons picked, to ready (each file looked at, check, the run, all drawn): ` +
+    ms(summary(picked)));
   console.log(`Convert pressed, to ready, twelve icons in (check, the run, all drawn): ${ms(summary(again))}`);
 } finally {
   await browser.close();

@@ -5,7 +5,16 @@
 //   BMPZARN_BROWSER=firefox     drives Firefox rather than Chromium ($FIREFOX, $CHROMIUM: which)
 //   BMPZARN_PAGE_PICTURE=FILE   also writes a picture of the page, as the README shows it
 import assert from 'node:assert/strict';
-import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
+import {
+  cpSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  renameSync,
+  rmSync,
+  writeFileSync,
+} from 'node:fs';
 import { spawnSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -14,9 +23,30 @@ import { pathToFileURL } from 'node:url';
 
 import { unzipSync } from 'fflate';
 
-import { andWait, canvasPixels, launchBrowser, linkBytes, openPage, shownPixels, text } from './support/browser.mjs';
-import { copySample, iconBmp, imageMagickPicture, pillowPicture, writeDrawnIcon } from './support/icons.mjs';
-import { readFonts, requireNativePrograms, root, runAtTerminal, runPiped, runZarnfont, showSlots } from './support/native.mjs';
+import {
+  andWait,
+  canvasPixels,
+  launchBrowser,
+  linkBytes,
+  openPage,
+  shownPixels,
+  text,
+} from './support/browser.mjs';
+import {
+  copySample,
+  iconBmp,
+  imageMagickPicture,
+  pillowPicture,
+  writeDrawnIcon,
+} from './support/icons.mjs';
+import {
+  requireNativePrograms,
+  root,
+  runAtTerminal,
+  runPiped,
+  runZarnfont,
+  showSlots,
+} from './support/native.mjs';
 import { kHeight, kWidth, screenMismatches } from './support/screen-cells.mjs';
 
 const pageUrl = pathToFileURL(join(root, 'build-web', 'bmpzarn.html')).href;
@@ -35,7 +65,8 @@ after(async () => {
 });
 
 function newDir(name) {
-  const dir = join(scratch, `${name.replace(/\W+/g, '-')}-${Math.random().toString(36).slice(2, 8)}`);
+  const unique = Math.random().toString(36).slice(2, 8);
+  const dir = join(scratch, `${name.replace(/\W+/g, '-')}-${unique}`);
   mkdirSync(dir);
   return dir;
 }
@@ -51,7 +82,14 @@ function plainAccount(bytes, nativeDir) {
 
 function sameBytes(actual, expected, what) {
   assert.ok(actual, `${what}: the page offers none`);
-  assert.equal(Buffer.compare(Buffer.from(actual), Buffer.from(expected)), 0, `${what}: the bytes differ`);
+  const order = Buffer.compare(Buffer.from(actual), Buffer.from(expected));
+  assert.equal(order, 0, `${what}: the bytes differ`);
+}
+
+const numbered = (n) => `icon${String(n + 1).padStart(2, '0')}.bmp`;
+
+function runStatus(page) {
+  return page.$eval('#run-status', (status) => Number(status.dataset.status));
 }
 
 async function screenNow(page) {
@@ -68,7 +106,10 @@ async function pageFrames(page) {
   await page.click('#frame-first');
   const frames = [];
   for (;;) {
-    const index = await page.$eval('#frame-index', (e) => ({ text: e.textContent, waited: e.dataset.waited === 'true' }));
+    const index = await page.$eval('#frame-index', (e) => ({
+      text: e.textContent,
+      waited: e.dataset.waited === 'true',
+    }));
     const [at, count] = index.text.split('/').map((n) => Number.parseInt(n, 10));
     frames.push({ pixels: await screenNow(page), waited: index.waited });
     if (at >= count) return frames;
@@ -85,13 +126,13 @@ const folders = [
   {
     name: 'twelve icons',
     files: (dir) => {
-      for (let n = 0; n < 12; n++) writeDrawnIcon(dir, `icon${String(n + 1).padStart(2, '0')}.bmp`, n);
+      for (let n = 0; n < 12; n++) writeDrawnIcon(dir, numbered(n), n);
     },
   },
   {
     name: 'thirteen icons: the run stops, no font',
     files: (dir) => {
-      for (let n = 0; n < 13; n++) writeDrawnIcon(dir, `icon${String(n + 1).padStart(2, '0')}.bmp`, n);
+      for (let n = 0; n < 13; n++) writeDrawnIcon(dir, numbered(n), n);
     },
   },
   {
@@ -116,9 +157,8 @@ const folders = [
   {
     name: 'aliases: names that map to one DOS name, and their order',
     files: (dir) => {
-      ['my favourite.bmp', 'my favourite 2.bmp', 'a.bmp', 'A.BMP', 'A1.bmp', 'A-1.bmp', '.hidden.Bmp', 'café.bmp'].forEach(
-        (name, n) => writeDrawnIcon(dir, name, n),
-      );
+      const names = ['my favourite.bmp', 'my favourite 2.bmp', 'a.bmp', 'A.BMP', 'A1.bmp', 'A-1.bmp'];
+      [...names, '.hidden.Bmp', 'café.bmp'].forEach((name, n) => writeDrawnIcon(dir, name, n));
     },
   },
   {
@@ -189,7 +229,8 @@ function nativeFolder(sources, folder) {
     const pictures = names.filter((name) => !isIcon(name));
     if (pictures.length) {
       const choices = ['--lit', folder.lit ?? 'dark', '--fit', folder.fit ?? 'scale'];
-      const prepared = runZarnfont(['prepare', '--force', ...choices, '--into', dir, '--', ...pictures], source);
+      const args = ['prepare', '--force', ...choices, '--into', dir, '--', ...pictures];
+      const prepared = runZarnfont(args, source);
       assert.equal(prepared.status, folder.prepareRefuses ? 1 : 0, prepared.stderr);
     }
   }
@@ -210,9 +251,11 @@ async function pickFiles(page, source, folder) {
         (zone, files) => {
           const transfer = new DataTransfer();
           for (const [name, base64] of files) {
-            transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
+            const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+            transfer.items.add(new File([bytes], name));
           }
-          zone.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+          const drop = { dataTransfer: transfer, bubbles: true, cancelable: true };
+          zone.dispatchEvent(new DragEvent('drop', drop));
         },
         files,
       ),
@@ -224,7 +267,10 @@ async function pickFiles(page, source, folder) {
 }
 
 async function pageFonts(page) {
-  return { 'ZarnBig.fnt': await linkBytes(page, '#download-big'), 'ZarnSmal.fnt': await linkBytes(page, '#download-small') };
+  return {
+    'ZarnBig.fnt': await linkBytes(page, '#download-big'),
+    'ZarnSmal.fnt': await linkBytes(page, '#download-small'),
+  };
 }
 
 function assertFonts(pageFonts, nativeFonts, what) {
@@ -249,8 +295,9 @@ describe('convert: a folder through the page and through bmpzarn', () => {
       for (const source of sources) await pickFiles(page, source, folder);
       if (readdirSync(nativeDir).length === 0) await andWait(page, () => page.click('#convert'));
 
-      assert.equal(await text(page, '#verdicts'), check.stdout.toString('utf8').replaceAll(nativeDir, pageFolder));
-      assert.equal(await page.$eval('#run-status', (e) => Number(e.dataset.status)), atTerminal.status);
+      const verdicts = check.stdout.toString('utf8').replaceAll(nativeDir, pageFolder);
+      assert.equal(await text(page, '#verdicts'), verdicts);
+      assert.equal(await runStatus(page), atTerminal.status);
       assert.equal(await text(page, '#account'), plainAccount(atTerminal.account, nativeDir));
       assertFonts(await pageFonts(page), nativeTerminalFonts, 'at the terminal');
 
@@ -258,25 +305,28 @@ describe('convert: a folder through the page and through bmpzarn', () => {
       const frames = await pageFrames(page);
       const waited = frames.filter((frame) => frame.waited);
       assert.equal(waited.length, atTerminal.waits.length, 'frames where the run waited for a key');
-      waited.forEach((frame, i) => assertScreen(frame.pixels, atTerminal.waits[i], atTerminal.columns, `wait ${i + 1}`));
-      if (atTerminal.last) assertScreen(frames.at(-1).pixels, atTerminal.last, atTerminal.columns, 'the last frame');
+      const { columns } = atTerminal;
+      waited.forEach((frame, i) => assertScreen(frame.pixels, atTerminal.waits[i], columns, `wait ${i + 1}`));
+      if (atTerminal.last) assertScreen(frames.at(-1).pixels, atTerminal.last, columns, 'the last frame');
       if (folder.picture && process.env.BMPZARN_PAGE_PICTURE) {
         // The page from its top down to the slots: the check, the screen, the account, the
         // downloads.
         // In a window taller than the page, so that all of it is drawn as it is shown.
         await page.setViewport({ width: 1000, height: 4000 });
         const bottom = await page.$eval('#slots', (slots) => slots.getBoundingClientRect().bottom);
-        await page.screenshot({ path: process.env.BMPZARN_PAGE_PICTURE, clip: { x: 0, y: 0, width: 1000, height: Math.ceil(bottom + 16) } });
+        const clip = { x: 0, y: 0, width: 1000, height: Math.ceil(bottom + 16) };
+        await page.screenshot({ path: process.env.BMPZARN_PAGE_PICTURE, clip });
       }
 
       await andWait(page, () => page.click('#pipe-run'));
-      assert.equal(await page.$eval('#run-status', (e) => Number(e.dataset.status)), piped.status);
+      assert.equal(await runStatus(page), piped.status);
       assert.equal(await text(page, '#account'), piped.stderr.replaceAll(nativeDir, pageFolder));
       assertFonts(await pageFonts(page), piped.fonts, 'piped');
       sameBytes(await linkBytes(page, '#download-output'), piped.stdout, 'piped standard output');
 
       assert.deepEqual(page.problems, []);
-      assert.deepEqual(page.requests.filter((url) => !/^(file|blob|data):/.test(url)), [], 'requests that leave the file');
+      const away = page.requests.filter((url) => !/^(file|blob|data):/.test(url));
+      assert.deepEqual(away, [], 'requests that leave the file');
       await page.close();
     });
   }
@@ -284,7 +334,8 @@ describe('convert: a folder through the page and through bmpzarn', () => {
 
 // Digest of what a PNG shows, whichever encoder wrote it.
 function pngPixels(path) {
-  const run = spawnSync('python3', [join(root, 'scripts', 'png-pixels.py'), path], { encoding: 'utf8' });
+  const script = join(root, 'scripts', 'png-pixels.py');
+  const run = spawnSync('python3', [script, path], { encoding: 'utf8' });
   assert.equal(run.status, 0, run.stderr);
   return run.stdout;
 }
@@ -330,7 +381,8 @@ describe('inspect: font files through the page and through zarnfont', () => {
         const font = name === 'ZarnBig.fnt' ? 'big' : 'small';
         for (const [slot, pixels] of Object.entries(fileSlots)) {
           const height = font === 'big' ? 72 : 36;
-          const shown = await canvasPixels(page, `canvas.slot[data-font=${font}][data-slot="${slot}"]`, 64, height);
+          const selector = `canvas.slot[data-font=${font}][data-slot="${slot}"]`;
+          const shown = await canvasPixels(page, selector, 64, height);
           assert.deepEqual(shown, pixels ?? new Uint8Array(64 * height), `${name} slot ${slot}`);
         }
       }
@@ -340,7 +392,7 @@ describe('inspect: font files through the page and through zarnfont', () => {
         const extract = runZarnfont(['extract', '--into', extracted, 'ZarnBig.fnt'], dir);
         assert.equal(extract.status, 0, extract.stderr);
         const names = readdirSync(extracted).sort();
-        const links = await page.$$eval('#extract-links a[download]', (links) => links.map((a) => a.download));
+        const links = await page.$$eval('#extract-links a[download]', (all) => all.map((a) => a.download));
         assert.deepEqual(links.sort(), names);
         const zip = unzipSync(await linkBytes(page, '#extract-zip'));
         assert.deepEqual(Object.keys(zip).sort(), names);
@@ -353,8 +405,10 @@ describe('inspect: font files through the page and through zarnfont', () => {
 
       if (good.length) {
         const sheet = join(newDir('sheet'), 'sheet.png');
-        const choices = await page.evaluate(() => [document.querySelector('#sheet-scale').value, document.querySelector('#sheet-aspect').value]);
-        const exported = runZarnfont(['export', '--png', sheet, '--scale', choices[0], '--aspect', choices[1], '--', ...good], dir);
+        const scale = await page.$eval('#sheet-scale', (select) => select.value);
+        const aspect = await page.$eval('#sheet-aspect', (select) => select.value);
+        const args = ['export', '--png', sheet, '--scale', scale, '--aspect', aspect, '--', ...good];
+        const exported = runZarnfont(args, dir);
         assert.equal(exported.status, 0, exported.stderr);
         const pagePng = join(newDir('page-sheet'), 'sheet.png');
         writeFileSync(pagePng, await linkBytes(page, '#sheet-png'));
@@ -429,7 +483,9 @@ function editedPixels(start, steps) {
       const [x0, y0, x1 = x0, y1 = y0] = args;
       change((p) => {
         for (let y = Math.min(y0, y1); y <= Math.max(y0, y1); y++) {
-          for (let x = Math.min(x0, x1); x <= Math.max(x0, x1); x++) p[y * 64 + x] = tool === 'pencil' ? 1 : 0;
+          for (let x = Math.min(x0, x1); x <= Math.max(x0, x1); x++) {
+            p[y * 64 + x] = tool === 'pencil' ? 1 : 0;
+          }
         }
       });
       Object.assign(cursor, { x: x1, y: y1 });
@@ -466,7 +522,9 @@ async function edit(page, steps) {
 function bmpPixels(bytes) {
   const pixels = new Uint8Array(64 * 72);
   for (let y = 0; y < 72; y++) {
-    for (let x = 0; x < 64; x++) pixels[y * 64 + x] = (bytes[62 + (71 - y) * 8 + (x >> 3)] >> (7 - (x & 7))) & 1;
+    for (let x = 0; x < 64; x++) {
+      pixels[y * 64 + x] = (bytes[62 + (71 - y) * 8 + (x >> 3)] >> (7 - (x & 7))) & 1;
+    }
   }
   return pixels;
 }
@@ -557,7 +615,9 @@ describe('edit: the edited icons give the fonts bmpzarn writes from them', () =>
 
       const zip = unzipSync(await linkBytes(page, '#download-icons'));
       assert.deepEqual(Object.keys(zip).sort(), readdirSync(source).sort());
-      const landed = file === 'a-refused.bmp' ? new Uint8Array(64 * 72) : bmpPixels(readFileSync(join(source, file)));
+      // The refused icon opens blank.
+      const refused = file === 'a-refused.bmp';
+      const landed = refused ? new Uint8Array(64 * 72) : bmpPixels(readFileSync(join(source, file)));
       assert.deepEqual(bmpPixels(zip[file]), editedPixels(landed, editCase.steps), 'the edited icon');
 
       // Written as prepare writes an icon: prepare of the same pixels (lit ones white in this
@@ -565,13 +625,14 @@ describe('edit: the edited icons give the fonts bmpzarn writes from them', () =>
       const drawn = newDir('drawn');
       writeFileSync(join(drawn, 'edited.bmp'), iconBmp(bmpPixels(zip[file])));
       const prepared = newDir('prepared');
-      assert.equal(runZarnfont(['prepare', '--lit', 'light', '--into', prepared, 'edited.bmp'], drawn).status, 0);
+      const prepare = runZarnfont(['prepare', '--lit', 'light', '--into', prepared, 'edited.bmp'], drawn);
+      assert.equal(prepare.status, 0, prepare.stderr);
       sameBytes(zip[file], readFileSync(join(prepared, 'edited.bmp')), 'the edited BMP');
 
       const nativeDir = newDir('edited');
       for (const [name, bytes] of Object.entries(zip)) writeFileSync(join(nativeDir, name), bytes);
       const native = editCase.piped ? runPiped(nativeDir) : runAtTerminal(nativeDir);
-      assert.equal(await page.$eval('#run-status', (e) => Number(e.dataset.status)), native.status);
+      assert.equal(await runStatus(page), native.status);
       assertFonts(await pageFonts(page), native.fonts, 'after the edit');
       assert.deepEqual(page.problems, []);
       await page.close();
@@ -582,9 +643,11 @@ describe('edit: the edited icons give the fonts bmpzarn writes from them', () =>
 // The screen as the user sees it: each of its pixels a whole number of device pixels across and
 // down (down 2.4 times across, rounded, with the screen's tall pixels), none of them smoothed.
 describe('the screen at true pixels', () => {
-  // At 1.5 and 3 device pixels a CSS pixel the screen's box lands a fraction of a device pixel
-  // off and a fraction larger (CSS sizes of thirds, laid out in 64ths): some rows and columns
-  // come out a device pixel wider. Kept as known faults of the page, to be made true.
+  // At 1.5 and 3 device pixels a CSS pixel the screen's box may start a fraction of a device
+  // pixel off (its CSS size is in thirds; where it lands depends on the layout above it): an
+  // edge column then comes out blended or one twice (seen: 1,279 whole columns of 1,280 at 1.5
+  // and 3,201 of 3,200 at 3 in Chromium, 1,919 of 1,920 at 1.5 in Firefox). Kept as known faults
+  // of the page, to be made true.
   const fraction = 'the screen lands at a fraction of a device pixel';
   const cases = [
     { deviceScaleFactor: 1, aspect: false },
@@ -595,10 +658,12 @@ describe('the screen at true pixels', () => {
     { deviceScaleFactor: 3, aspect: false, todo: fraction },
   ];
   for (const { deviceScaleFactor, aspect, todo } of cases) {
-    test(`${deviceScaleFactor} device pixels a CSS pixel, ${aspect ? 'tall' : 'square'} pixels`, { todo }, async () => {
+    const name = `${deviceScaleFactor} device pixels a CSS pixel, ${aspect ? 'tall' : 'square'} pixels`;
+    test(name, { todo }, async () => {
       const source = newDir('screen');
       for (const sample of readdirSync(join(root, 'examples', 'icons'))) copySample(source, sample);
-      const page = await openPage(browser, pageUrl, { width: 1400, height: 1000, deviceScaleFactor });
+      const viewport = { width: 1400, height: 1200, deviceScaleFactor };
+      const page = await openPage(browser, pageUrl, viewport);
       await pickFiles(page, source, {});
       if (aspect) await page.click('#aspect');
       const pixels = await screenNow(page);
@@ -606,11 +671,13 @@ describe('the screen at true pixels', () => {
       const across = shown.width / kWidth;
       const down = shown.height / kHeight;
       assert.ok(Number.isInteger(across) && across >= 1, `${shown.width} device pixels for 640 across`);
-      assert.equal(down, aspect ? Math.max(1, Math.round(across * 2.4)) : across, `${shown.height} device pixels for 200 down`);
+      const tall = Math.max(1, Math.round(across * 2.4));
+      assert.equal(down, aspect ? tall : across, `${shown.height} device pixels for 200 down`);
       let differ = 0;
       for (let y = 0; y < shown.height; y++) {
         for (let x = 0; x < shown.width; x++) {
-          if (Number(shown.lit[y * shown.width + x]) !== pixels[Math.floor(y / down) * kWidth + Math.floor(x / across)]) differ++;
+          const pixel = pixels[Math.floor(y / down) * kWidth + Math.floor(x / across)];
+          if (Number(shown.lit[y * shown.width + x]) !== pixel) differ++;
         }
       }
       assert.equal(differ, 0, 'device pixels that differ from their screen pixel');

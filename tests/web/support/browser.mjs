@@ -18,7 +18,8 @@ function onPath(name) {
 // Which browser the tests drive: BMPZARN_BROWSER=firefox for Firefox, else Chromium.
 export function browserChoice() {
   if (process.env.BMPZARN_BROWSER === 'firefox') {
-    return { browser: 'firefox', executablePath: process.env.FIREFOX || onPath('firefox-esr') || onPath('firefox') };
+    const executablePath = process.env.FIREFOX || onPath('firefox-esr') || onPath('firefox');
+    return { browser: 'firefox', executablePath };
   }
   return { browser: 'chrome', executablePath: process.env.CHROMIUM || onPath('chromium') };
 }
@@ -71,7 +72,11 @@ export async function openPage(browser, url, viewport = null) {
     window.testFinishedWork = 0;
     new MutationObserver((records) => {
       for (const record of records) if (record.oldValue === 'busy') window.testFinishedWork++;
-    }).observe(document.body, { attributes: true, attributeFilter: ['data-state'], attributeOldValue: true });
+    }).observe(document.body, {
+      attributes: true,
+      attributeFilter: ['data-state'],
+      attributeOldValue: true,
+    });
   });
   return page;
 }
@@ -98,7 +103,9 @@ export async function linkBytes(page, selector) {
     if (!link || !link.getAttribute('href')) return null;
     const buffer = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
     let text = '';
-    for (let at = 0; at < buffer.length; at += 4096) text += String.fromCharCode(...buffer.subarray(at, at + 4096));
+    for (let at = 0; at < buffer.length; at += 4096) {
+      text += String.fromCharCode(...buffer.subarray(at, at + 4096));
+    }
     return btoa(text);
   }, selector);
   return bytes === null ? null : new Uint8Array(Buffer.from(bytes, 'base64'));
@@ -128,11 +135,18 @@ export async function canvasPixels(page, selector, width, height) {
   return Uint8Array.from(pixels, (c) => (c === '1' ? 1 : 0));
 }
 
-// The device pixels the browser shows of an element, from a screenshot: {width, height, lit},
-// lit a string of one character a device pixel ('1' where it is light).
+// The device pixels the browser shows of a canvas drawn in black and white, from a screenshot of
+// it and a few pixels around: {width, height, lit}, the part that is pure black or white (the
+// canvas as it lands on the display, whatever fraction of a pixel its box starts at), lit a
+// string of one character a device pixel ('1' for white).
 export async function shownPixels(page, selector) {
   const element = await page.$(selector);
-  const png = await element.screenshot({ encoding: 'base64' });
+  const box = await element.boundingBox();
+  const margin = 4;
+  const png = await element.screenshot({
+    encoding: 'base64',
+    clip: { x: -margin, y: -margin, width: box.width + 2 * margin, height: box.height + 2 * margin },
+  });
   const viewer = await page.browser().newPage();
   try {
     return await viewer.evaluate(async (png) => {
@@ -145,9 +159,26 @@ export async function shownPixels(page, selector) {
       const context = canvas.getContext('2d');
       context.drawImage(image, 0, 0);
       const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
-      const lit = new Array(data.length / 4);
-      for (let at = 0; at < data.length; at += 4) lit[at / 4] = data[at] + data[at + 1] + data[at + 2] > 382 ? '1' : '0';
-      return { width: canvas.width, height: canvas.height, lit: lit.join('') };
+      const kind = (x, y) => {
+        const at = 4 * (y * canvas.width + x);
+        const sum = data[at] + data[at + 1] + data[at + 2];
+        return sum === 0 ? '0' : sum === 765 ? '1' : '';
+      };
+      // The box of the pure black pixels: the screen's unlit ones reach each of its edges.
+      let [left, top, right, bottom] = [canvas.width, canvas.height, -1, -1];
+      for (let y = 0; y < canvas.height; y++) {
+        for (let x = 0; x < canvas.width; x++) {
+          if (kind(x, y) === '0') {
+            left = Math.min(left, x);
+            right = Math.max(right, x);
+            top = Math.min(top, y);
+            bottom = Math.max(bottom, y);
+          }
+        }
+      }
+      const lit = [];
+      for (let y = top; y <= bottom; y++) for (let x = left; x <= right; x++) lit.push(kind(x, y) || '?');
+      return { width: right - left + 1, height: bottom - top + 1, lit: lit.join('') };
     }, png);
   } finally {
     await viewer.close();

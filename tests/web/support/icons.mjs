@@ -28,7 +28,9 @@ export function iconBmp(pixels) {
   bytes.set([0, 0, 0, 0, 255, 255, 255, 0], 54);
   for (let y = 0; y < kIconHeight; y++) {
     for (let x = 0; x < kIconWidth; x++) {
-      if (pixels[y * kIconWidth + x]) bytes[62 + (kIconHeight - 1 - y) * 8 + (x >> 3)] |= 0x80 >> (x & 7);
+      if (pixels[y * kIconWidth + x]) {
+        bytes[62 + (kIconHeight - 1 - y) * 8 + (x >> 3)] |= 0x80 >> (x & 7);
+      }
     }
   }
   return bytes;

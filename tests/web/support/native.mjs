@@ -72,7 +72,8 @@ export function runAtTerminal(dir, { columns = 200, keys = '              ' } = 
 export function runPiped(dir) {
   const run = spawnSync(bmpzarn, [], { cwd: dir, env: environment, stdio: ['ignore', 'pipe', 'pipe'] });
   if (run.error) throw run.error;
-  return { status: run.status, stdout: new Uint8Array(run.stdout), stderr: run.stderr.toString('utf8'), fonts: readFonts(dir) };
+  const stderr = run.stderr.toString('utf8');
+  return { status: run.status, stdout: new Uint8Array(run.stdout), stderr, fonts: readFonts(dir) };
 }
 
 export function runZarnfont(args, cwd) {

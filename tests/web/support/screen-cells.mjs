@@ -12,8 +12,10 @@ export const kRows = 25;
 
 // The program's own character set, read from the sheet it is compiled from.
 function readGlyphs() {
-  const source = readFileSync(fileURLToPath(new URL('../../../src/screen/glyphs.cpp', import.meta.url)), 'utf8');
-  const sheet = source.slice(source.indexOf('kSheet['), source.indexOf('};', source.indexOf('kSheet[')));
+  const path = fileURLToPath(new URL('../../../src/screen/glyphs.cpp', import.meta.url));
+  const source = readFileSync(path, 'utf8');
+  const start = source.indexOf('kSheet[');
+  const sheet = source.slice(start, source.indexOf('};', start));
   const lines = [...sheet.matchAll(/^\s*"([.# ]+)",?$/gm)].map((m) => m[1].split(' '));
   const glyphs = new Map(); // character -> 8 row bytes, bit 7 leftmost
   for (let band = 0; band * 8 < lines.length; band++) {
@@ -45,7 +47,9 @@ function cellRows(pixels, column, row) {
   const rows = [];
   for (let y = 0; y < 8; y++) {
     let bits = 0;
-    for (let x = 0; x < 8; x++) bits = (bits << 1) | (pixels[(row * 8 + y) * kWidth + column * 8 + x] ? 1 : 0);
+    for (let x = 0; x < 8; x++) {
+      bits = (bits << 1) | (pixels[(row * 8 + y) * kWidth + column * 8 + x] ? 1 : 0);
+    }
     rows.push(bits);
   }
   return rows;
@@ -77,7 +81,10 @@ export function screenMismatches(pixels, cells, terminalColumns) {
       } else {
         expected = String.fromCodePoint(0x2800 + dots(rows));
       }
-      if (shown !== expected) mismatches.push(`${row + 1},${column + 1}: shown ${JSON.stringify(shown)}, pixels say ${JSON.stringify(expected)}`);
+      if (shown !== expected) {
+        const [a, b] = [shown, expected].map((cell) => JSON.stringify(cell));
+        mismatches.push(`${row + 1},${column + 1}: shown ${a}, pixels say ${b}`);
+      }
     }
   }
   return mismatches;

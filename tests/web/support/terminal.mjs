@@ -125,7 +125,8 @@ export class Terminal {
         if (pending[1] === 0x5b) {
           const last = pending[pending.length - 1];
           if (pending.length > 2 && last >= 0x40 && last <= 0x7e) {
-            this.#controlSequence(String.fromCharCode(...pending.slice(2, -1)), String.fromCharCode(last));
+            const parameters = String.fromCharCode(...pending.slice(2, -1));
+            this.#controlSequence(parameters, String.fromCharCode(last));
             this.pending = [];
           }
           continue;
