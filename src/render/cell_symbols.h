@@ -6,8 +6,8 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 
@@ -27,7 +27,11 @@ struct CellChar {
   std::string_view Text() const { return std::string_view(bytes.data(), size); }
   // Compared as one word, the unused bytes being zero.
   friend bool operator==(const CellChar& a, const CellChar& b) {
-    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+    std::uint32_t first = 0;
+    std::uint32_t second = 0;
+    std::memcpy(&first, &a, sizeof first);
+    std::memcpy(&second, &b, sizeof second);
+    return first == second;
   }
 };
 static_assert(sizeof(CellChar) == sizeof(std::uint32_t) &&
