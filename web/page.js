@@ -1264,19 +1264,6 @@
 
     wireEditor();
 
-    // A scroll that comes to rest between two device pixels (the keyboard, a link to a heading,
-    // at ratios such as 1.5) draws every pixel a fraction off: the page settles on the nearest
-    // device pixel once the scroll has ended.
-    const settle = (scroller) => () => {
-      const ratio = window.devicePixelRatio || 1;
-      const left = Math.round(scroller.scrollLeft * ratio) / ratio;
-      const top = Math.round(scroller.scrollTop * ratio) / ratio;
-      if (Math.abs(left - scroller.scrollLeft) > 0.001 || Math.abs(top - scroller.scrollTop) > 0.001) {
-        scroller.scrollTo({ left, top, behavior: 'instant' });
-      }
-    };
-    document.addEventListener('scrollend', settle(document.scrollingElement));
-    $('screen-box').addEventListener('scrollend', settle($('screen-box')));
     // Whatever moves the page's content (a note, an opened list of keys) moves the pixels too.
     new ResizeObserver(alignToDevicePixels).observe(document.querySelector('main'));
     let lastRatio = window.devicePixelRatio;
