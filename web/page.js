@@ -203,16 +203,15 @@
     context.putImageData(image, 0, 0);
   }
 
-  // Sizes a canvas of width x height pixels so that each pixel covers across x down whole device
-  // pixels: the CSS size is the device size over devicePixelRatio, and image-rendering:
-  // pixelated (page.css) keeps the browser from smoothing the integer scale-up. Boxes are laid out
-  // in 64ths of a CSS pixel: a size such as 1400 / 1.5 is taken up to the next 64th rather than
-  // down, so that it covers its last device pixel.
-  function showAtDevicePixels(canvas, width, height, across, down) {
+  // Sizes a canvas (or picture) of width x height pixels so that each pixel covers across x down
+  // whole device pixels: the CSS size is the device size over devicePixelRatio, to the nearest
+  // 64th of a CSS pixel as the layout takes it, and image-rendering: pixelated (page.css) keeps
+  // the browser from smoothing the integer scale-up.
+  function showAtDevicePixels(node, width, height, across, down) {
     const ratio = window.devicePixelRatio || 1;
     const css = (devicePixels) => Math.round((devicePixels * 64) / ratio) / 64;
-    canvas.style.width = `${css(width * across)}px`;
-    canvas.style.height = `${css(height * down)}px`;
+    node.style.width = `${css(width * across)}px`;
+    node.style.height = `${css(height * down)}px`;
   }
 
   // Chromium lays boxes out in 64ths of a CSS pixel and draws an image whose edge falls between
@@ -1175,8 +1174,7 @@
     const image = el('img', { src: link.href, alt, className: 'sheet true-pixels' });
     // Shown one picture pixel to one device pixel, as the file is.
     image.addEventListener('load', () => {
-      const ratio = window.devicePixelRatio || 1;
-      image.style.width = `${image.naturalWidth / ratio}px`;
+      showAtDevicePixels(image, image.naturalWidth, image.naturalHeight, 1, 1);
       alignToDevicePixels();
     });
     const actions = el('p', { className: 'actions' }, [link]);
