@@ -25,5 +25,11 @@ if [ "$preset" = web ]; then
     exit 1
   fi
 fi
+# scripts/test.sh runs steps beside each other, and two of them may build the same preset (the
+# page's test and the install check both build the page): one waits for the other, as two
+# builds must not run in one folder at once.
+mkdir -p scratch
+exec 9>"scratch/build-$preset.lock"
+flock 9
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "${ZARN_JOBS:-$(nproc)}"

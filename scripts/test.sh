@@ -44,6 +44,7 @@ echo "== default build"
 scripts/build.sh default
 beside sanitize-build scripts/build.sh sanitize
 beside windows-build scripts/build.sh windows
+beside web scripts/test-web.sh
 ctest --preset default -j "$tests"
 echo "== sanitize build"
 shown sanitize-build
@@ -59,3 +60,5 @@ if [ -x fuzz/replay.sh ]; then
 fi
 echo "== windows programs under wine"
 shown windows
+echo "== the browser page"
+shown web

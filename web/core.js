@@ -192,6 +192,16 @@
     return core;
   }
 
+  // The page carries the module's WebAssembly as text, one character a byte (node reads the
+  // file beside the module instead).
+  function bytesOf(text) {
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) {
+      bytes[i] = text.charCodeAt(i);
+    }
+    return bytes;
+  }
+
   let made = null;
 
   const ZarnCore = {
@@ -199,7 +209,9 @@
     // every caller.
     load() {
       if (!made) {
-        made = root.ZarnModule().then(makeCore);
+        const factory = root.ZarnModule;
+        const options = factory.wasmText ? { wasmBinary: bytesOf(factory.wasmText) } : {};
+        made = factory(options).then(makeCore);
       }
       return made;
     },

@@ -6,7 +6,7 @@ namespace zarn::web {
 
 namespace {
 
-std::vector<std::string> parts;
+std::vector<std::vector<std::uint8_t>> parts;
 
 }  // namespace
 
@@ -15,11 +15,25 @@ void ClearReply() {
 }
 
 void AddReplyPart(std::string_view bytes) {
-  parts.emplace_back(bytes);
+  parts.emplace_back(bytes.begin(), bytes.end());
 }
 
 void AddReplyPart(std::span<const std::uint8_t> bytes) {
-  parts.emplace_back(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  parts.emplace_back(bytes.begin(), bytes.end());
+}
+
+void AddReplyPart(std::vector<std::uint8_t>&& bytes) {
+  parts.push_back(std::move(bytes));
+}
+
+int ReplyFailure(std::string_view reason) {
+  ClearReply();
+  AddReplyPart(reason);
+  return kFailed;
+}
+
+int ReplyFailure(ErrorNumber number) {
+  return ReplyFailure(ErrorText(number));
 }
 
 }  // namespace zarn::web
@@ -30,7 +44,7 @@ EMSCRIPTEN_KEEPALIVE int zarn_reply_parts() {
   return static_cast<int>(zarn::web::parts.size());
 }
 
-EMSCRIPTEN_KEEPALIVE const char* zarn_reply_part(int part) {
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* zarn_reply_part(int part) {
   return zarn::web::parts.at(static_cast<std::size_t>(part)).data();
 }
 
