@@ -229,7 +229,7 @@
       }
       const x = rect.left + window.scrollX - (parseFloat(node.style.left) || 0);
       const y = rect.top + window.scrollY - (parseFloat(node.style.top) || 0);
-      moves.push([node, nudgeTo64thsAndDevicePixels(x, ratio), nudgeTo64thsAndDevicePixels(y, ratio)]);
+      moves.push([node, nudge(x, ratio), nudge(y, ratio)]);
     }
     for (const [node, dx, dy] of moves) {
       node.style.left = `${dx}px`;
@@ -239,7 +239,7 @@
 
   // The CSS pixels to add to place (in 64ths) to land on a device pixel that is also a 64th; at
   // a ratio with no such place within 8 CSS pixels, the nearest device pixel after place.
-  function nudgeTo64thsAndDevicePixels(place, ratio) {
+  function nudge(place, ratio) {
     const start = Math.round(place * 64);
     for (let step = 0; step <= 8 * 64; step += 1) {
       const device = ((start + step) / 64) * ratio;
@@ -369,6 +369,37 @@
     convert();
   }
 
+  // A blank icon under a name of the user's, written as the editor's icons are and opened in the
+  // editor. The converter's own discovery, on a folder holding only it, says whether bmpzarn
+  // would take a file of that name.
+  function newIcon(name) {
+    const notes = [];
+    if (!usableName(name)) {
+      showNotes('pick-notes', [`${name}: a file here cannot have that name.`]);
+      return;
+    }
+    if (folder.has(name)) {
+      showNotes('pick-notes', [`${name} is in the folder already: select it to edit it.`]);
+      return;
+    }
+    pickCount += 1;
+    const dir = `${PICK_DIR}/${pickCount}`;
+    freshDir(dir);
+    core.writeIcon(`${dir}/${name}`, new Uint8Array(ICON_W * ICON_H));
+    // The folder stays until the next round: the discovery left the module's working directory
+    // in it.
+    if (core.iconSlots(dir).length === 0) {
+      const words = `${name}: bmpzarn would not take a file of that name as an icon`;
+      showNotes('pick-notes', [`${words} (it takes names that end in .bmp).`]);
+      return;
+    }
+    const entry = { origin: 'drawn', dir, sourceName: name };
+    placeIcon(name, core.readFile(`${dir}/${name}`), entry, notes);
+    showNotes('pick-notes', [`${name}: a blank icon, open in the editor.`]);
+    convert();
+    openEditor(name);
+  }
+
   function removeIcon(name) {
     removeIfThere(`${ICON_DIR}/${name}`);
     folder.delete(name);
@@ -394,6 +425,7 @@
         dropped: 'as added',
         prepared: `made from ${entry.sourceName} (${entry.how})`,
         edited: 'edited here',
+        drawn: 'drawn here',
       }[entry.origin];
       const landed = landedOf.get(name);
       const row = el('li', {}, [
@@ -412,15 +444,17 @@
           onclick: () => work(() => openEditor(name)),
         }),
       );
-      const label = entry.origin === 'dropped' ? 'Make an icon of it' : 'Make the icon again';
-      buttons.append(
-        el('button', {
-          type: 'button',
-          textContent: label,
-          'aria-label': `${label}: ${entry.sourceName}, with the choices above`,
-          onclick: () => work(() => remakeIcon(name)),
-        }),
-      );
+      if (entry.origin !== 'drawn') {
+        const label = entry.origin === 'dropped' ? 'Make an icon of it' : 'Make the icon again';
+        buttons.append(
+          el('button', {
+            type: 'button',
+            textContent: label,
+            'aria-label': `${label}: ${entry.sourceName}, with the choices above`,
+            onclick: () => work(() => remakeIcon(name)),
+          }),
+        );
+      }
       buttons.append(
         el('button', {
           type: 'button',
@@ -537,8 +571,10 @@
       const path = `${ICON_DIR}/${name}`;
       written[kind] = core.exists(path);
       if (written[kind]) {
-        const props = { id: `download-${kind}`, className: 'button', textContent: `Download ${name}` };
-        box.append(blobLink('convert', core.readFile(path), 'application/octet-stream', name, props));
+        const props = { id: `download-${kind}`, className: 'button' };
+        props.textContent = `Download ${name}`;
+        const bytes = core.readFile(path);
+        box.append(blobLink('convert', bytes, 'application/octet-stream', name, props));
       }
     }
     $('downloads-none').hidden = written.big || written.small;
@@ -973,7 +1009,8 @@
         core.writeIcon(`${ICON_DIR}/${file}`, editor.pixels);
         editor.applied = true;
         const entry = folder.get(file);
-        folder.set(file, Object.assign({}, entry, { origin: 'edited' }));
+        const origin = entry.origin === 'drawn' ? 'drawn' : 'edited';
+        folder.set(file, Object.assign({}, entry, { origin }));
         closeEditor();
         const note = `${file}: the edited icon was written; the folder was converted again.`;
         showNotes('pick-notes', [note]);
@@ -1217,6 +1254,11 @@
     window.addEventListener('drop', (event) => event.preventDefault());
 
     $('convert').addEventListener('click', () => work(convert));
+    $('new-icon').addEventListener('submit', (event) => {
+      event.preventDefault();
+      const name = $('new-icon-name').value.trim();
+      work(() => newIcon(name));
+    });
     $('pipe-run').addEventListener('change', () => work(convert));
     $('folder-clear').addEventListener('click', () =>
       work(() => {
