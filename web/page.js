@@ -445,12 +445,17 @@
         }),
       );
       if (entry.origin !== 'drawn') {
-        const label = entry.origin === 'dropped' ? 'Make an icon of it' : 'Make the icon again';
+        const label = {
+          dropped: landed.refused !== undefined ? 'Make an icon of it' : 'Run prepare on it',
+          prepared: 'Make the icon again',
+          edited: 'Make the icon again',
+        }[entry.origin];
         buttons.append(
           el('button', {
             type: 'button',
             textContent: label,
             'aria-label': `${label}: ${entry.sourceName}, with the choices above`,
+            title: `Replaces ${name} with the icon zarnfont prepare makes of ${entry.sourceName}`,
             onclick: () => work(() => remakeIcon(name)),
           }),
         );
