@@ -582,6 +582,16 @@
         box.append(blobLink('convert', bytes, 'application/octet-stream', name, props));
       }
     }
+    if (written.big || written.small) {
+      box.append(
+        el('button', {
+          type: 'button',
+          id: 'inspect-run',
+          textContent: 'Inspect these fonts',
+          onclick: () => work(inspectRun),
+        }),
+      );
+    }
     $('downloads-none').hidden = written.big || written.small;
     return written;
   }
@@ -1036,15 +1046,35 @@
       if (bytes === null) {
         continue;
       }
-      if (fonts.includes(file.name)) {
-        notes.push(`${file.name} replaces the font file of that name shown before.`);
-      } else {
-        fonts.push(file.name);
-      }
-      core.writeFile(`${FONT_DIR}/${file.name}`, bytes);
+      addFont(file.name, bytes, notes);
     }
     showNotes('font-notes', notes);
     inspect();
+  }
+
+  function addFont(name, bytes, notes) {
+    if (fonts.includes(name)) {
+      notes.push(`${name} replaces the font file of that name shown before.`);
+    } else {
+      fonts.push(name);
+    }
+    core.writeFile(`${FONT_DIR}/${name}`, bytes);
+  }
+
+  // The fonts the last run wrote, added to Inspect as if dropped there.
+  function inspectRun() {
+    const notes = [];
+    core.makeDir(FONT_DIR);
+    for (const name of [BIG_FONT, SMALL_FONT]) {
+      const path = `${ICON_DIR}/${name}`;
+      if (!core.exists(path)) {
+        continue;
+      }
+      addFont(name, core.readFile(path), notes);
+    }
+    showNotes('font-notes', notes);
+    inspect();
+    $('inspect-heading').scrollIntoView();
   }
 
   function removeFont(name) {
