@@ -832,8 +832,10 @@
     paint($('editor-preview'), editor.pixels, ICON_W, ICON_H);
     const lit = editor.pixels[editor.y * ICON_W + editor.x] ? 'lit' : 'unlit';
     $('editor-cursor').textContent = `Cursor at x ${editor.x}, y ${editor.y}: ${lit}`;
-    $('undo').disabled = editor.undo.length === 0;
-    $('redo').disabled = editor.redo.length === 0;
+    // Marked rather than disabled: a disabled button loses the keyboard's focus, which would
+    // leave the dialog.
+    $('undo').setAttribute('aria-disabled', String(editor.undo.length === 0));
+    $('redo').setAttribute('aria-disabled', String(editor.redo.length === 0));
   }
 
   function remember() {
