@@ -780,8 +780,7 @@
     canvas.height = ICON_H * editor.cell;
     canvas.style.width = `${canvas.width}px`;
     canvas.style.height = `${canvas.height}px`;
-    const preview = Math.max(1, Math.round(window.devicePixelRatio || 1));
-    showAtDevicePixels($('editor-preview'), ICON_W, ICON_H, preview, preview);
+    sizePreview();
     chooseTool('pencil');
     drawEditor();
     const dialog = $('editor');
@@ -789,6 +788,12 @@
       dialog.showModal();
     }
     canvas.focus();
+  }
+
+  // The editor's icon at about one CSS pixel a pixel, whole device pixels each.
+  function sizePreview() {
+    const scale = Math.max(1, Math.round(window.devicePixelRatio || 1));
+    showAtDevicePixels($('editor-preview'), ICON_W, ICON_H, scale, scale);
   }
 
   function closeEditor() {
@@ -1343,22 +1348,28 @@
 
     // Whatever moves the page's content (a note, an opened list of keys) moves the pixels too.
     new ResizeObserver(alignToDevicePixels).observe(document.querySelector('main'));
-    let lastRatio = window.devicePixelRatio;
-    window.addEventListener('resize', () => {
-      layoutScreen();
-      if (window.devicePixelRatio !== lastRatio) {
-        // Zooming the page changes the device pixels a CSS pixel covers: size everything again.
-        lastRatio = window.devicePixelRatio;
-        work(() => {
-          if (core.exists(ICON_DIR)) {
-            showSlots({ big: core.exists(`${ICON_DIR}/${BIG_FONT}`) }, landedIcons());
-          }
-          if (fonts.length > 0) {
-            inspect();
-          }
-        });
-      }
-    });
+    window.addEventListener('resize', layoutScreen);
+    // Zooming the page, or moving the window to a display of another density, changes the device
+    // pixels a CSS pixel covers: everything drawn at device pixels is sized again.
+    const resize = () =>
+      work(() => {
+        layoutScreen();
+        if (core.exists(ICON_DIR)) {
+          showSlots({ big: core.exists(`${ICON_DIR}/${BIG_FONT}`) }, landedIcons());
+        }
+        if (fonts.length > 0) {
+          inspect();
+        }
+        sizePreview();
+      });
+    const watchRatio = () => {
+      const query = window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
+      query.addEventListener('change', () => {
+        resize();
+        watchRatio();
+      }, { once: true });
+    };
+    watchRatio();
   }
 
   function start() {
