@@ -339,21 +339,68 @@
       if (bytes === null) {
         continue;
       }
-      pickCount += 1;
-      const dir = `${PICK_DIR}/${pickCount}`;
-      freshDir(dir);
-      core.writeFile(`${dir}/${file.name}`, bytes);
-      // The converter's own discovery, run on a folder holding only this file, says whether it is
-      // an icon file bmpzarn takes up as it is.
-      if (core.iconSlots(dir).length > 0) {
-        const entry = { origin: 'dropped', dir, sourceName: file.name };
-        placeIcon(file.name, bytes, entry, notes);
-      } else {
-        prepareInto(dir, file.name, choices, notes);
+      const members = isZip(bytes) ? zipMembers(file.name, bytes, notes) : [[file.name, bytes]];
+      for (const [name, data] of members) {
+        addIconFile(name, data, choices, notes);
       }
     }
     showNotes('pick-notes', notes);
     convert();
+  }
+
+  function addIconFile(name, bytes, choices, notes) {
+    pickCount += 1;
+    const dir = `${PICK_DIR}/${pickCount}`;
+    freshDir(dir);
+    core.writeFile(`${dir}/${name}`, bytes);
+    // The converter's own discovery, run on a folder holding only this file, says whether it is
+    // an icon file bmpzarn takes up as it is.
+    if (core.iconSlots(dir).length > 0) {
+      const entry = { origin: 'dropped', dir, sourceName: name };
+      placeIcon(name, bytes, entry, notes);
+    } else {
+      prepareInto(dir, name, choices, notes);
+    }
+  }
+
+  function isZip(bytes) {
+    const local = [0x50, 0x4b, 0x03, 0x04];
+    const empty = [0x50, 0x4b, 0x05, 0x06];
+    return [local, empty].some((magic) => magic.every((byte, at) => bytes[at] === byte));
+  }
+
+  // The files of an archive (the icons.zip this page gives, say), each under its own name: the
+  // folders inside are flattened, and the __MACOSX folder an archiver adds for its own records is
+  // left out. So that an archive cannot unpack into more than the page's memory holds, a member
+  // larger than 64 MiB (far more than any picture of an icon) is left out too.
+  function zipMembers(zipName, bytes, notes) {
+    const largest = 64 * 1024 * 1024;
+    let entries;
+    try {
+      entries = fflate.unzipSync(bytes, {
+        filter: (entry) => {
+          if (entry.originalSize > largest) {
+            notes.push(`${entry.name} in ${zipName}: left out: larger than 64 MiB.`);
+            return false;
+          }
+          return !entry.name.endsWith('/') && !entry.name.startsWith('__MACOSX/');
+        },
+      });
+    } catch (error) {
+      notes.push(`${zipName}: not an archive the page can open (${error.message}).`);
+      return [];
+    }
+    const members = [];
+    for (const [path, data] of Object.entries(entries)) {
+      const name = path.slice(path.lastIndexOf('/') + 1);
+      if (usableName(name)) {
+        members.push([name, data]);
+      } else {
+        notes.push(`${path} in ${zipName}: not added: a file here cannot have that name.`);
+      }
+    }
+    notes.push(`${zipName}: ${members.length} files taken out of the archive.`);
+    return members;
   }
 
   // Prepare names its icon after the picture (x.BMP gives x.bmp): the old file goes once the new
