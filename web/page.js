@@ -714,7 +714,7 @@
     // The 640 x 200 screen filled a 4:3 display, so its pixels were (3 / 200) / (4 / 640) = 2.4
     // times as tall as wide. With tall pixels on, a row covers 2.4 x the across scale rounded to
     // whole device pixels (1: 2, 2: 5, 3: 7, 4: 10), so every row is equally tall and nothing is
-    // smoothed; the shape is then within 4% of 4:3 from 2 across up (at 1 across, 2 rows is 17%
+    // smoothed; the shape is then within 5% of 4:3 from 2 across up (at 1 across, 2 rows is 17%
     // short of 2.4).
     const down = $('aspect').checked ? Math.max(1, Math.round(across * 2.4)) : across;
     showAtDevicePixels($('screen'), SCREEN_W, SCREEN_H, across, down);
