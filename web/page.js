@@ -1317,7 +1317,12 @@
       event.preventDefault();
       zone.classList.add('over');
     });
-    zone.addEventListener('dragleave', () => zone.classList.remove('over'));
+    // Moving over the zone's own label or field is no leaving.
+    zone.addEventListener('dragleave', (event) => {
+      if (!zone.contains(event.relatedTarget)) {
+        zone.classList.remove('over');
+      }
+    });
     zone.addEventListener('drop', (event) => {
       event.preventDefault();
       zone.classList.remove('over');
