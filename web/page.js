@@ -152,7 +152,8 @@
     for (const name of names) {
       entries[name] = core.readFile(`${dir}/${name}`);
     }
-    return fflate.zipSync(entries);
+    // Stored, not deflated: BMP icons are small, and storing keeps each round quick.
+    return fflate.zipSync(entries, { level: 0 });
   }
 
   async function readPicked(file, notes) {
@@ -643,57 +644,59 @@
     return written;
   }
 
+  // The twelve slot cards are made once; each round fills them in.
+  function slotCard(slot) {
+    const grid = $('slots');
+    let card = grid.children[slot - 1];
+    if (!card) {
+      const canvas = el('canvas', { className: 'slot true-pixels' });
+      canvas.dataset.slot = String(slot);
+      card = el('figure', { className: 'slot-card' }, [canvas, el('figcaption')]);
+      grid.append(card);
+    }
+    return card;
+  }
+
   function showSlots(written, landedOf) {
     const icons = core.iconSlots(ICON_DIR);
     const font = written.big ? core.fontSlots(`${ICON_DIR}/${BIG_FONT}`) : null;
-    const grid = $('slots');
-    grid.replaceChildren();
     const scale = slotScale();
     for (let slot = 1; slot <= SLOT_COUNT; slot += 1) {
       const icon = icons.find((entry) => entry.slot === slot);
-      const canvas = el('canvas', { className: 'slot true-pixels' });
-      canvas.dataset.slot = String(slot);
-      if (icon) {
-        canvas.dataset.file = icon.file;
-      }
-      const number = el('span', { className: 'slot-number', textContent: `${slot}` });
-      const caption = el('figcaption', {}, [number]);
+      const card = slotCard(slot);
+      const canvas = card.querySelector('canvas');
+      const caption = [el('span', { className: 'slot-number', textContent: `${slot}` })];
       let pixels = font ? font.slots[slot - 1] : null;
       if (icon) {
         const landed = landedOf.get(icon.file);
         if (!font && landed.pixels) {
           pixels = landed.pixels;
         }
-        caption.append(
+        caption.push(
           el('span', { className: 'slot-dos', textContent: icon.dosName }),
           el('span', { className: 'slot-file', textContent: icon.file }),
         );
         if (landed.refused !== undefined) {
-          caption.append(refusal(landed.refused));
+          caption.push(refusal(landed.refused));
         }
+        canvas.dataset.file = icon.file;
         canvas.tabIndex = 0;
         canvas.setAttribute('role', 'button');
         canvas.setAttribute('aria-label', `Slot ${slot}: ${icon.dosName}, ${icon.file}. Edit`);
-        const open = () => work(() => openEditor(icon.file, canvas));
-        canvas.addEventListener('click', open);
-        canvas.addEventListener('keydown', (event) => {
-          if (event.key === 'Enter' || event.key === ' ') {
-            event.preventDefault();
-            open();
-          }
-        });
       } else {
-        caption.append(el('span', { className: 'slot-file', textContent: 'empty' }));
+        caption.push(el('span', { className: 'slot-file', textContent: 'empty' }));
+        delete canvas.dataset.file;
+        canvas.removeAttribute('tabindex');
         canvas.setAttribute('role', 'img');
         canvas.setAttribute('aria-label', `Slot ${slot}: empty`);
       }
+      card.className = icon ? 'slot-card' : 'slot-card empty';
+      card.querySelector('figcaption').replaceChildren(...caption);
       paint(canvas, pixels, ICON_W, ICON_H);
       showAtDevicePixels(canvas, ICON_W, ICON_H, scale, scale);
-      const card = el('figure', { className: icon ? 'slot-card' : 'slot-card empty' });
-      card.append(canvas, caption);
-      grid.append(card);
     }
   }
+
 
   // ---- Convert: the screen and its frames ----
 
@@ -1349,6 +1352,21 @@
     window.addEventListener('drop', (event) => event.preventDefault());
 
     $('convert').addEventListener('click', () => work(convert));
+    // A slot with an icon opens it in the editor, by a click or by Enter (or Space) on it.
+    const openSlot = (canvas) => work(() => openEditor(canvas.dataset.file, canvas));
+    $('slots').addEventListener('click', (event) => {
+      const canvas = event.target.closest('canvas.slot[data-file]');
+      if (canvas) {
+        openSlot(canvas);
+      }
+    });
+    $('slots').addEventListener('keydown', (event) => {
+      const key = event.key === 'Enter' || event.key === ' ';
+      if (key && event.target.matches('canvas.slot[data-file]')) {
+        event.preventDefault();
+        openSlot(event.target);
+      }
+    });
     $('new-icon').addEventListener('submit', (event) => {
       event.preventDefault();
       const name = $('new-icon-name').value.trim();
