@@ -1313,6 +1313,42 @@
 
   // ---- Wiring ----
 
+  // What was dropped, a dropped folder standing for the files directly in it, as bmpzarn takes
+  // the files of the folder it runs in (its own folders inside are left as they are). A folder
+  // the browser does not let the page read stays itself, and is then named as not readable.
+  async function droppedFiles(files, entries) {
+    if (entries.length !== files.length || entries.some((entry) => !entry)) {
+      return files;
+    }
+    const taken = [];
+    for (const [at, entry] of entries.entries()) {
+      if (!entry.isDirectory) {
+        taken.push(files[at]);
+        continue;
+      }
+      try {
+        taken.push(...(await folderFiles(entry)));
+      } catch (error) {
+        taken.push(files[at]);
+      }
+    }
+    return taken;
+  }
+
+  async function folderFiles(folderEntry) {
+    const reader = folderEntry.createReader();
+    const found = [];
+    for (;;) {
+      const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+      if (batch.length === 0) {
+        return found;
+      }
+      for (const child of batch.filter((inside) => inside.isFile)) {
+        found.push(await new Promise((resolve, reject) => child.file(resolve, reject)));
+      }
+    }
+  }
+
   function wireDrop(zoneId, onFiles) {
     const zone = $(zoneId);
     const input = $(zone.dataset.for);
@@ -1330,8 +1366,10 @@
       event.preventDefault();
       zone.classList.remove('over');
       const files = [...event.dataTransfer.files];
+      // The entries must be taken while the drop is being handled; they are read afterwards.
+      const entries = [...event.dataTransfer.items].map((item) => item.webkitGetAsEntry?.());
       if (files.length > 0) {
-        work(() => onFiles(files));
+        work(async () => onFiles(await droppedFiles(files, entries)));
       }
     });
     input.addEventListener('change', () => {
