@@ -156,6 +156,19 @@
     return fflate.zipSync(entries, { level: 0 });
   }
 
+  // The files' bytes, read side by side, in the order given; a file that could not be read is
+  // left out with a note.
+  async function readAllPicked(files, notes) {
+    const read = await Promise.all(
+      files.map(async (file) => {
+        const own = [];
+        return { file, bytes: await readPicked(file, own), own };
+      }),
+    );
+    notes.push(...read.flatMap((entry) => entry.own));
+    return read.filter((entry) => entry.bytes !== null);
+  }
+
   async function readPicked(file, notes) {
     if (!usableName(file.name)) {
       notes.push(`${file.name}: not added: a file here cannot have that name.`);
@@ -335,11 +348,7 @@
   async function addIconFiles(files) {
     const notes = [];
     const choices = prepareChoices();
-    for (const file of files) {
-      const bytes = await readPicked(file, notes);
-      if (bytes === null) {
-        continue;
-      }
+    for (const { file, bytes } of await readAllPicked(files, notes)) {
       const members = isZip(bytes) ? zipMembers(file.name, bytes, notes) : [[file.name, bytes]];
       for (const [name, data] of members) {
         addIconFile(name, data, choices, notes);
@@ -1099,11 +1108,7 @@
   async function addFontFiles(files) {
     const notes = [];
     core.makeDir(FONT_DIR);
-    for (const file of files) {
-      const bytes = await readPicked(file, notes);
-      if (bytes === null) {
-        continue;
-      }
+    for (const { file, bytes } of await readAllPicked(files, notes)) {
       addFont(file.name, bytes, notes);
     }
     showNotes('font-notes', notes);
