@@ -34,14 +34,18 @@
     document.body.setAttribute('aria-busy', ready ? 'false' : 'true');
   }
 
-  // Runs task after the ones before it. The first await lets the browser paint "busy" before the
-  // core's synchronous work holds the thread.
+  // Runs task after the ones before it. The first wait hands the thread back once, so that the
+  // event that asked for the task is done, and the page can show it is busy, before the core's
+  // synchronous work holds the thread. A fault shown stays until the next task starts.
   function work(task) {
     queued += 1;
     showState();
     tail = tail
       .then(() => new Promise((resolve) => setTimeout(resolve, 0)))
-      .then(task)
+      .then(() => {
+        $('page-fault').hidden = true;
+        return task();
+      })
       .catch(showFault)
       .finally(() => {
         queued -= 1;
