@@ -122,27 +122,5 @@ TEST(TerminalTypes, TheLinuxConsoleGetsBlockElementsInsteadOfBraille) {
   EXPECT_EQ(console.afterwards, xterm.afterwards);
 }
 
-// The description read from its compiled file, as at most terminals, or by the terminal library
-// (which TERMINFO_DIRS leaves the search to): the same bytes reach the terminal. One icon, so
-// that no progress frame depends on the run's speed.
-TEST(TerminalTypes, ADescriptionReadFromItsFileSendsTheLibrarysBytes) {
-  TempDir dir;
-  WriteFile(dir / "icon.bmp", BuildIconBmp(DistinctPicture(3)));
-  const auto bytesAt = [&](const PtyOptions& options) {
-    PtyRun run(dir.path(), options);
-    EXPECT_TRUE(run.WaitForExit());
-    EXPECT_EQ(run.exitStatus(), 0);
-    return run.terminalBytes();
-  };
-  for (const std::string type : {"xterm", "xterm-256color", "screen", "linux", "ansi"}) {
-    SCOPED_TRACE(type);
-    PtyOptions options;
-    options.term = type;
-    const std::string fromFile = bytesAt(options);
-    options.environment = {"TERMINFO_DIRS=" + (dir / "no-types").string()};
-    EXPECT_EQ(fromFile, bytesAt(options));
-  }
-}
-
 }  // namespace
 }  // namespace zarn::testing

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <exception>
 #include <new>
 
@@ -19,6 +20,9 @@ namespace {
 // more than a tight stack limit leaves the process: the console is chosen and made on a thread
 // whose stack comes from the heap instead.
 constexpr std::size_t kConsoleStackBytes = 512 * 1024;
+// That library also ends the process, or reads through a null pointer, when one of its own
+// allocations fails: the room it takes (some tens of KiB) is made sure of before it is asked.
+constexpr std::size_t kDescriptionRoomBytes = 256 * 1024;
 
 struct ConsoleMaking {
   bool inputIsTerminal = false;
@@ -29,6 +33,11 @@ struct ConsoleMaking {
 void* MakeConsole(void* argument) {
   ConsoleMaking& making = *static_cast<ConsoleMaking*>(argument);
   try {
+    void* volatile room = std::malloc(kDescriptionRoomBytes);  // volatile: really asked for
+    if (room == nullptr) {
+      throw std::bad_alloc();
+    }
+    std::free(room);
     // A display that cannot address its cursor gets the plain lines a pipe gets.
     const ConsoleSides sides{making.inputIsTerminal, isatty(1) == 1 && CanAddressCursor(1)};
     if (!sides.inputIsConsole && !sides.outputIsConsole) {

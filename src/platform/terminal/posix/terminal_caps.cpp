@@ -1,7 +1,6 @@
 #include "platform/terminal/terminal_caps.h"
 #include "platform/terminal/posix/terminal_description.h"
 
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -10,12 +9,8 @@
 
 #include <array>
 #include <cstdlib>
-#include <new>
-#include <optional>
 #include <string_view>
-#include <utility>
 
-#include "platform/terminal/posix/terminfo_file.h"
 #include "screen/canvas.h"
 
 // The terminfo headers define a macro for every capability name; they come last and stay here.
@@ -30,21 +25,6 @@ namespace {
 
 // Where the library's output routine puts its bytes: one string at a time, on one thread.
 std::string* routineOutput = nullptr;
-
-// The library ends the process, or reads through a null pointer, when one of its own
-// allocations fails: the room it takes (some tens of KiB) is made sure of before it is asked.
-constexpr std::size_t kLibraryRoomBytes = 256 * 1024;
-
-// Set up once per process: a second set-up would only replace the same description.
-bool SetUpLibrary(int descriptor) {
-  void* volatile room = std::malloc(kLibraryRoomBytes);  // volatile: really asked for
-  if (room == nullptr) {
-    throw std::bad_alloc();
-  }
-  std::free(room);
-  int status = 0;
-  return setupterm(nullptr, descriptor, &status) == OK;
-}
 
 int AppendRoutineByte(int byte) {
   routineOutput->push_back(static_cast<char>(byte));
@@ -101,178 +81,111 @@ bool IsPseudoTerminal(int descriptor) {
 #endif
 }
 
-// What the program uses of the description of the user's terminal.
-struct Description {
-  bool described = false;
-  std::array<std::optional<std::string>, kTerminfoStrings> strings;
-  int columns = -1;
-  int lines = -1;
+const char* RawCapability(const char* name) {
+  const char* value = tigetstr(name);
+  return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+}
 
-  const char* String(TerminfoString which) const {
-    const std::optional<std::string>& value = strings[static_cast<std::size_t>(which)];
-    return value ? value->c_str() : nullptr;
-  }
+// How the strings of one terminal are made.
+struct Output {
+  bool described = false;
+  bool dropPadding = false;
 };
 
-Description FromLibrary(int descriptor) {
-  Description description;
-  description.described = SetUpLibrary(descriptor);
-  if (description.described) {
-    for (std::size_t i = 0; i < kTerminfoStrings; ++i) {
-      const char* value = tigetstr(kTerminfoStringPlaces[i].name);
-      if (value != nullptr && value != reinterpret_cast<const char*>(-1)) {
-        description.strings[i] = std::string(value);
-      }
-    }
-    description.columns = tigetnum("cols");
-    description.lines = tigetnum("lines");
-  }
-  return description;
-}
-
-// The size the library would give: the window's, in each direction that has one, else the
-// description's.
-Description FromFile(TerminfoEntry entry, int descriptor) {
-  Description description{true, std::move(entry.strings), entry.columns, entry.lines};
-  winsize size{};
-  if (ioctl(descriptor, TIOCGWINSZ, &size) == 0) {
-    if (size.ws_col > 0) {
-      description.columns = size.ws_col;
-    }
-    if (size.ws_row > 0) {
-      description.lines = size.ws_row;
-    }
-  }
-  return description;
-}
-
-// Whether a string of entry, or a cursor move it fills in, can hold "$<": the library's output
-// routine then makes the bytes, and it works from the terminal's settings as the library has them.
-bool NeedsOutputRoutine(const TerminfoEntry& entry) {
-  for (const std::optional<std::string>& value : entry.strings) {
-    if (value && value->find('$') != std::string::npos) {
-      return true;
-    }
-  }
-  const std::optional<std::string>& cup = entry.String(TerminfoString::CursorAddress);
-  return cup && cup->find("%c") != std::string::npos;  // a row or column sent as a character
-}
-
-// Loaded once per process, where the console is made (on a stack with room for the library). On
-// a pseudo-terminal, where no padding is honoured, from the compiled file when it reads as the
-// library would read it and no string needs the library's output routine.
-const Description& TheDescription(int descriptor) {
-  static const Description description = [descriptor] {
-    if (IsPseudoTerminal(descriptor)) {
-      std::optional<TerminfoEntry> entry = ReadTerminfoFile();
-      if (entry && !NeedsOutputRoutine(*entry)) {
-        return FromFile(std::move(*entry), descriptor);
-      }
-    }
-    return FromLibrary(descriptor);
-  }();
-  return description;
-}
-
-std::string Capability(const Description& description, TerminfoString which,
-                       std::string_view fallback, bool dropPadding) {
-  if (!description.described) {
+std::string Capability(const char* name, std::string_view fallback, Output output) {
+  if (!output.described) {
     return std::string(fallback);
   }
-  const char* value = description.String(which);
-  return value == nullptr ? std::string() : ThroughOutputRoutine(value, dropPadding);
+  const char* value = RawCapability(name);
+  return value == nullptr ? std::string() : ThroughOutputRoutine(value, output.dropPadding);
 }
 
-// The move most descriptions give, and the one used where there is none: filled in here as the
-// library's interpreter fills it in, without the interpreter's parse of it for every move.
-constexpr std::string_view kCommonCursorMove = "\x1b[%i%p1%d;%p2%dH";
-
-struct KeyCapability {
-  TerminfoString string;
-  std::uint8_t scanCode;
-};
-
-using enum TerminfoString;
-
-constexpr KeyCapability kKeyCapabilities[] = {
-    {KeyUp, scan::kUp},         {KeyDown, scan::kDown},
-    {KeyLeft, scan::kLeft},     {KeyRight, scan::kRight},
-    {KeyHome, scan::kHome},     {KeyEnd, scan::kEnd},
-    {KeyPageUp, scan::kPageUp}, {KeyPageDown, scan::kPageDown},
-    {KeyInsert, scan::kInsert}, {KeyDelete, scan::kDelete},
-    {KeyF1, scan::kF1},         {KeyF2, scan::kF1 + 1},
-    {KeyF3, scan::kF1 + 2},     {KeyF4, scan::kF1 + 3},
-    {KeyF5, scan::kF1 + 4},     {KeyF6, scan::kF1 + 5},
-    {KeyF7, scan::kF1 + 6},     {KeyF8, scan::kF1 + 7},
-    {KeyF9, scan::kF1 + 8},     {KeyF10, scan::kF1 + 9},
-    {KeyF11, scan::kF11},       {KeyF12, scan::kF12},
-};
-
-}  // namespace
-
-std::string CursorMoveBytes(const std::string& cup, int row, int column, bool dropPadding) {
-  if (!cup.empty() && cup != kCommonCursorMove) {
+std::string CursorMove(int row, int column, Output output, const std::string& cup) {
+  if (output.described && !cup.empty()) {
     const char* move = tiparm(cup.c_str(), row - 1, column - 1);
     if (move != nullptr) {
-      return ThroughOutputRoutine(move, dropPadding);
+      return ThroughOutputRoutine(move, output.dropPadding);
     }
   }
   return "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
 }
+
+struct KeyCapability {
+  const char* name;
+  std::uint8_t scanCode;
+};
+
+constexpr KeyCapability kKeyCapabilities[] = {
+    {"kcuu1", scan::kUp},     {"kcud1", scan::kDown},   {"kcub1", scan::kLeft},
+    {"kcuf1", scan::kRight},  {"khome", scan::kHome},   {"kend", scan::kEnd},
+    {"kpp", scan::kPageUp},   {"knp", scan::kPageDown}, {"kich1", scan::kInsert},
+    {"kdch1", scan::kDelete}, {"kf1", scan::kF1},       {"kf2", scan::kF1 + 1},
+    {"kf3", scan::kF1 + 2},   {"kf4", scan::kF1 + 3},   {"kf5", scan::kF1 + 4},
+    {"kf6", scan::kF1 + 5},   {"kf7", scan::kF1 + 6},   {"kf8", scan::kF1 + 7},
+    {"kf9", scan::kF1 + 8},   {"kf10", scan::kF1 + 9},  {"kf11", scan::kF11},
+    {"kf12", scan::kF12},
+};
+
+// Loaded once per process: a second load would only replace the same description.
+bool LoadDescription(int descriptor) {
+  int status = 0;
+  static const bool described = setupterm(nullptr, descriptor, &status) == OK;
+  return described;
+}
+
+}  // namespace
 
 bool CanAddressCursor(int descriptor) {
   const char* type = std::getenv("TERM");
   if (type != nullptr && std::string_view(type) == "dumb") {
     return false;  // even where the terminal database is missing
   }
-  const Description& description = TheDescription(descriptor);
-  if (!description.described) {
+  if (!LoadDescription(descriptor)) {
     return true;  // an unknown type gets the common ANSI forms
   }
-  const char* cup = description.String(CursorAddress);
+  const char* cup = RawCapability("cup");
   return cup != nullptr && *cup != '\0';
 }
 
 TerminalCapabilities LoadTerminalCapabilities(int descriptor) {
-  const Description& description = TheDescription(descriptor);
-  const bool dropPadding = IsPseudoTerminal(descriptor);
-  const auto capability = [&](TerminfoString which, std::string_view fallback) {
-    return Capability(description, which, fallback, dropPadding);
-  };
+  const bool described = LoadDescription(descriptor);
+  const Output output{described, IsPseudoTerminal(descriptor)};
 
   TerminalCapabilities caps;
-  caps.clearScreen = capability(ClearScreen, "\x1b[H\x1b[2J");
-  caps.enterCanvas = capability(EnterCaMode, "\x1b[?1049h") +
-                     capability(CursorInvisible, "\x1b[?25l") + capability(KeypadXmit, "") +
-                     capability(ExitAmMode, "\x1b[?7l") + caps.clearScreen;
+  caps.clearScreen = Capability("clear", "\x1b[H\x1b[2J", output);
+  caps.enterCanvas = Capability("smcup", "\x1b[?1049h", output) +
+                     Capability("civis", "\x1b[?25l", output) + Capability("smkx", "", output) +
+                     Capability("rmam", "\x1b[?7l", output) + caps.clearScreen;
   // Without an alternate screen the canvas would stay under what comes after the run: the
   // user's screen is cleared instead, as it was when the canvas came.
-  const std::string leaveAlternate = capability(ExitCaMode, "\x1b[?1049l");
-  caps.leaveCanvas = capability(EnterAmMode, "\x1b[?7h") + capability(KeypadLocal, "") +
-                     capability(CursorNormal, "\x1b[?25h") +
+  const std::string leaveAlternate = Capability("rmcup", "\x1b[?1049l", output);
+  caps.leaveCanvas = Capability("smam", "\x1b[?7h", output) + Capability("rmkx", "", output) +
+                     Capability("cnorm", "\x1b[?25h", output) +
                      (leaveAlternate.empty() ? caps.clearScreen : leaveAlternate);
 
   // Kept as the description spells it: each move is filled in, then padded, when first used.
-  const char* cup = description.described ? description.String(CursorAddress) : nullptr;
-  caps.cursorMoves.build = [dropPadding, cup = std::string(cup == nullptr ? "" : cup)](int row,
-                                                                                       int column) {
-    return CursorMoveBytes(cup, row, column, dropPadding);
+  const char* cup = described ? RawCapability("cup") : nullptr;
+  caps.cursorMoves.build = [output, cup = std::string(cup == nullptr ? "" : cup)](int row,
+                                                                                  int column) {
+    return CursorMove(row, column, output, cup);
   };
 
-  if (description.described) {
+  if (described) {
     for (const KeyCapability& key : kKeyCapabilities) {
       // What the keyboard sends, matched as it is: no padding to honour.
-      const char* value = description.String(key.string);
+      const char* value = RawCapability(key.name);
       std::string bytes = value == nullptr ? std::string() : std::string(value);
       if (!bytes.empty()) {
         caps.keySequences.push_back(KeySequence{std::move(bytes), key.scanCode});
       }
     }
-    if (description.columns > 0) {
-      caps.columns = description.columns;
+    const int columns = tigetnum("cols");
+    const int rows = tigetnum("lines");
+    if (columns > 0) {
+      caps.columns = columns;
     }
-    if (description.lines > 0) {
-      caps.rows = description.lines;
+    if (rows > 0) {
+      caps.rows = rows;
     }
   }
   return caps;

@@ -26,11 +26,6 @@ struct TerminalCapabilities {
   int rows = 24;
 };
 
-// The bytes that move the cursor to row and column (from 1) by the description's cup, made as
-// the library's interpreter and output routine make them, the padding dropped where dropPadding;
-// the common ANSI form where cup is empty.
-std::string CursorMoveBytes(const std::string& cup, int row, int column, bool dropPadding);
-
 // Reads the description named by TERM for the terminal on descriptor; where there is none, the
 // common ANSI / xterm forms stand in.
 TerminalCapabilities LoadTerminalCapabilities(int descriptor);
