@@ -266,18 +266,19 @@ async function pickFiles(page, source, folder) {
   await andWait(page, () => input.uploadFile(...names.map((name) => join(source, name))));
 }
 
+// The fonts the page offers, by the name each link downloads as.
 async function pageFonts(page) {
-  return {
-    'ZarnBig.fnt': await linkBytes(page, '#download-big'),
-    'ZarnSmal.fnt': await linkBytes(page, '#download-small'),
-  };
+  const fonts = {};
+  for (const selector of ['#download-big', '#download-small']) {
+    const name = await page.$eval(selector, (link) => link.download).catch(() => null);
+    if (name !== null) fonts[name] = await linkBytes(page, selector);
+  }
+  return fonts;
 }
 
 function assertFonts(pageFonts, nativeFonts, what) {
-  for (const name of ['ZarnBig.fnt', 'ZarnSmal.fnt']) {
-    if (nativeFonts[name]) sameBytes(pageFonts[name], nativeFonts[name], `${what}: ${name}`);
-    else assert.equal(pageFonts[name], null, `${what}: ${name} offered, natively none written`);
-  }
+  assert.deepEqual(Object.keys(pageFonts).sort(), Object.keys(nativeFonts).sort(), `${what}: fonts offered`);
+  for (const [name, bytes] of Object.entries(nativeFonts)) sameBytes(pageFonts[name], bytes, `${what}: ${name}`);
 }
 
 describe('convert: a folder through the page and through bmpzarn', () => {
@@ -394,6 +395,7 @@ describe('inspect: font files through the page and through zarnfont', () => {
         const names = readdirSync(extracted).sort();
         const links = await page.$$eval('#extract-links a[download]', (all) => all.map((a) => a.download));
         assert.deepEqual(links.sort(), names);
+        assert.equal(await page.$eval('#extract-zip', (link) => link.download), 'ZarnBig-icons.zip');
         const zip = unzipSync(await linkBytes(page, '#extract-zip'));
         assert.deepEqual(Object.keys(zip).sort(), names);
         for (const name of names) {
@@ -411,6 +413,8 @@ describe('inspect: font files through the page and through zarnfont', () => {
         const exported = runZarnfont(args, dir);
         assert.equal(exported.status, 0, exported.stderr);
         const pagePng = join(newDir('page-sheet'), 'sheet.png');
+        const sheetName = `${good[0].replace(/\.fnt$/, '')}.png`;
+        assert.equal(await page.$eval('#sheet-png', (link) => link.download), sheetName);
         writeFileSync(pagePng, await linkBytes(page, '#sheet-png'));
         assert.equal(pngPixels(pagePng), pngPixels(sheet));
       }
@@ -613,6 +617,7 @@ describe('edit: the edited icons give the fonts bmpzarn writes from them', () =>
       await edit(page, editCase.steps);
       await andWait(page, () => page.click('#editor-apply'));
 
+      assert.equal(await page.$eval('#download-icons', (link) => link.download), 'icons.zip');
       const zip = unzipSync(await linkBytes(page, '#download-icons'));
       assert.deepEqual(Object.keys(zip).sort(), readdirSync(source).sort());
       // The refused icon opens blank.
