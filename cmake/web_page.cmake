@@ -1,6 +1,6 @@
-# The browser page: the core module (both programs' entries and the page's calls, the
-# WebAssembly inside the script) and the one HTML file that carries it with the page's own style
-# and scripts. Included by the top-level list when building with emscripten.
+# The browser page: the core module (both programs' entries and the page's calls) and the one
+# HTML file that carries it, its WebAssembly inside, with the page's own style and scripts.
+# Included by the top-level list when building with emscripten.
 
 add_executable(zarn_core
   src/web/core_fonts.cpp src/web/core_icons.cpp src/web/core_reply.cpp src/web/core_run.cpp)
@@ -21,7 +21,7 @@ target_link_options(zarn_core PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sMALLOC=emmalloc -sWASM_BIGINT=1 -sSUPPORT_LONGJMP=0
   -sEXPORTED_FUNCTIONS=${zarn_core_exports}
-  -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,stringToUTF8,lengthBytesUTF8)
+  -sEXPORTED_RUNTIME_METHODS=FS,stringToUTF8,lengthBytesUTF8)
 
 # Where the page's parts come from; the archive writer is the npm package the lockfile pins.
 set(ZARN_PAGE_DIR ${PROJECT_SOURCE_DIR}/web)

@@ -45,6 +45,7 @@
       .catch(showFault)
       .finally(() => {
         queued -= 1;
+        alignToDevicePixels();
         showState();
       });
     return tail;
@@ -204,11 +205,50 @@
 
   // Sizes a canvas of width x height pixels so that each pixel covers across x down whole device
   // pixels: the CSS size is the device size over devicePixelRatio, and image-rendering:
-  // pixelated (page.css) keeps the browser from smoothing the integer scale-up.
+  // pixelated (page.css) keeps the browser from smoothing the integer scale-up. Boxes are laid out
+  // in 64ths of a CSS pixel: a size such as 1400 / 1.5 is taken up to the next 64th rather than
+  // down, so that it covers its last device pixel.
   function showAtDevicePixels(canvas, width, height, across, down) {
     const ratio = window.devicePixelRatio || 1;
-    canvas.style.width = `${(width * across) / ratio}px`;
-    canvas.style.height = `${(height * down) / ratio}px`;
+    const css = (devicePixels) => Math.round((devicePixels * 64) / ratio) / 64;
+    canvas.style.width = `${css(width * across)}px`;
+    canvas.style.height = `${css(height * down)}px`;
+  }
+
+  // Chromium lays boxes out in 64ths of a CSS pixel and draws an image whose edge falls between
+  // two device pixels a device pixel off, or with a blended edge. Each element of class
+  // true-pixels is nudged (position: relative, so nothing else moves) to the nearest place below
+  // and right of it that is both a whole 64th of a CSS pixel and a whole device pixel: at a ratio
+  // of 1.5 that is every 2 CSS pixels, at 1.25 every 4. All places are read before any moves.
+  function alignToDevicePixels() {
+    const ratio = window.devicePixelRatio || 1;
+    const moves = [];
+    for (const node of document.querySelectorAll('.true-pixels')) {
+      const rect = node.getBoundingClientRect();
+      if (rect.width === 0) {
+        continue;
+      }
+      const x = rect.left + window.scrollX - (parseFloat(node.style.left) || 0);
+      const y = rect.top + window.scrollY - (parseFloat(node.style.top) || 0);
+      moves.push([node, nudgeTo64thsAndDevicePixels(x, ratio), nudgeTo64thsAndDevicePixels(y, ratio)]);
+    }
+    for (const [node, dx, dy] of moves) {
+      node.style.left = `${dx}px`;
+      node.style.top = `${dy}px`;
+    }
+  }
+
+  // The CSS pixels to add to place (in 64ths) to land on a device pixel that is also a 64th; at
+  // a ratio with no such place within 8 CSS pixels, the nearest device pixel after place.
+  function nudgeTo64thsAndDevicePixels(place, ratio) {
+    const start = Math.round(place * 64);
+    for (let step = 0; step <= 8 * 64; step += 1) {
+      const device = ((start + step) / 64) * ratio;
+      if (Math.abs(device - Math.round(device)) < 1e-6) {
+        return (start + step) / 64 - place;
+      }
+    }
+    return (Math.ceil(place * ratio - 0.01) - place * ratio) / ratio;
   }
 
   function slotScale() {
@@ -514,7 +554,7 @@
     const scale = slotScale();
     for (let slot = 1; slot <= SLOT_COUNT; slot += 1) {
       const icon = icons.find((entry) => entry.slot === slot);
-      const canvas = el('canvas', { className: 'slot' });
+      const canvas = el('canvas', { className: 'slot true-pixels' });
       canvas.dataset.slot = String(slot);
       if (icon) {
         canvas.dataset.file = icon.file;
@@ -580,6 +620,7 @@
     // smoothed; the shape is then within a few per cent of 4:3.
     const down = $('aspect').checked ? Math.max(1, Math.round(across * 2.4)) : across;
     showAtDevicePixels($('screen'), SCREEN_W, SCREEN_H, across, down);
+    alignToDevicePixels();
   }
 
   function showFrame() {
@@ -1005,7 +1046,7 @@
       tables.push({ name, table });
       const grid = el('div', { className: 'slot-grid' });
       table.slots.forEach((pixels, index) => {
-        const canvas = el('canvas', { className: 'slot' });
+        const canvas = el('canvas', { className: 'slot true-pixels' });
         canvas.dataset.font = table.kind;
         canvas.dataset.slot = String(index + 1);
         canvas.setAttribute('role', 'img');
@@ -1131,11 +1172,12 @@
       textContent: `Download ${fileName}`,
     });
     const alt = `Every slot of ${names.join(' and ')}`;
-    const image = el('img', { src: link.href, alt, className: 'sheet' });
+    const image = el('img', { src: link.href, alt, className: 'sheet true-pixels' });
     // Shown one picture pixel to one device pixel, as the file is.
     image.addEventListener('load', () => {
       const ratio = window.devicePixelRatio || 1;
       image.style.width = `${image.naturalWidth / ratio}px`;
+      alignToDevicePixels();
     });
     const actions = el('p', { className: 'actions' }, [link]);
     view.append(actions, el('div', { className: 'sheet-box' }, [image]));
@@ -1222,6 +1264,21 @@
 
     wireEditor();
 
+    // A scroll that comes to rest between two device pixels (the keyboard, a link to a heading,
+    // at ratios such as 1.5) draws every pixel a fraction off: the page settles on the nearest
+    // device pixel once the scroll has ended.
+    const settle = (scroller) => () => {
+      const ratio = window.devicePixelRatio || 1;
+      const left = Math.round(scroller.scrollLeft * ratio) / ratio;
+      const top = Math.round(scroller.scrollTop * ratio) / ratio;
+      if (Math.abs(left - scroller.scrollLeft) > 0.001 || Math.abs(top - scroller.scrollTop) > 0.001) {
+        scroller.scrollTo({ left, top, behavior: 'instant' });
+      }
+    };
+    document.addEventListener('scrollend', settle(document.scrollingElement));
+    $('screen-box').addEventListener('scrollend', settle($('screen-box')));
+    // Whatever moves the page's content (a note, an opened list of keys) moves the pixels too.
+    new ResizeObserver(alignToDevicePixels).observe(document.querySelector('main'));
     let lastRatio = window.devicePixelRatio;
     window.addEventListener('resize', () => {
       layoutScreen();

@@ -5,10 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <new>
 
 #include "conversion/icon_discovery.h"
-#include "errors/error.h"
 #include "fileio/dos_text.h"
 #include "fontfile/icon_tables.h"
 #include "platform/files/atomic_file.h"
@@ -22,15 +20,26 @@ namespace {
 
 using namespace zarn;
 
-constexpr int kFailed = -1;
 constexpr int kRefused = 0;
 constexpr int kLanded = 1;
 constexpr std::size_t kIconWidthPx = 8 * zarnfont::kSlotRowBytes;
+constexpr std::size_t kIconPixels = kIconWidthPx * zarnfont::kSlotRows;
 
-int Fail(ErrorNumber number) {
-  web::ClearReply();
-  web::AddReplyPart(ErrorText(number));
-  return kFailed;
+int IconSlots(const std::string& directory) {
+  if (const std::optional<ErrorNumber> refused = platform::ChangeCurrentDirectory(directory)) {
+    return web::ReplyFailure(*refused);
+  }
+  const auto names = std::make_unique<IconNameList>();
+  DosDirectory listed;
+  const std::int16_t count = CollectIconNames(*names, listed);
+  SortIconNames(*names, count);
+  const int slots = std::min<int>(count, kIconSlots);
+  for (int i = 0; i < slots; ++i) {
+    const std::string dosName(WithoutTrailingBlanks(AsText((*names)[static_cast<std::size_t>(i)])));
+    web::AddReplyPart(HostNameFor(listed, dosName).value_or(std::string()));
+    web::AddReplyPart(dosName);
+  }
+  return slots;
 }
 
 std::optional<ErrorNumber> HeadProblem(const platform::FileHead& head) {
@@ -47,13 +56,13 @@ std::optional<ErrorNumber> HeadProblem(const platform::FileHead& head) {
 int LandedIcon(const std::string& path) {
   platform::FileHead head = platform::ReadFileHead(path, zarnfont::kIconReadLimitBytes);
   if (const std::optional<ErrorNumber> problem = HeadProblem(head)) {
-    return Fail(*problem);
+    return web::ReplyFailure(*problem);
   }
   zarnfont::LandedIcon landed = zarnfont::LandIcon(head.bytes, head.sizeBytes);
   if (!landed.verdict.refusal && !landed.pixels) {
     head = platform::ReadFileHead(path, static_cast<std::size_t>(head.sizeBytes));
     if (const std::optional<ErrorNumber> problem = HeadProblem(head)) {
-      return Fail(*problem);
+      return web::ReplyFailure(*problem);
     }
     landed = zarnfont::LandIcon(head.bytes, head.sizeBytes);
   }
@@ -61,12 +70,27 @@ int LandedIcon(const std::string& path) {
     web::AddReplyPart(RejectReasonLine(*landed.verdict.refusal));
     return kRefused;
   }
-  std::vector<std::uint8_t> pixels(kIconWidthPx * zarnfont::kSlotRows);
+  std::vector<std::uint8_t> pixels(kIconPixels);
   for (std::size_t i = 0; i < pixels.size(); ++i) {
     pixels[i] = (landed.pixels->at(i / 8) >> (7 - i % 8)) & 1u;
   }
-  web::AddReplyPart(pixels);
+  web::AddReplyPart(std::move(pixels));
   return kLanded;
+}
+
+int WriteIcon(const std::string& path, const std::uint8_t* pixels) {
+  std::array<std::uint8_t, zarnfont::kSlotRowBytes * zarnfont::kSlotRows> rows{};
+  for (std::size_t i = 0; i < kIconPixels; ++i) {
+    if (pixels[i] != 0) {
+      rows[i / 8] |= static_cast<std::uint8_t>(0x80u >> (i % 8));
+    }
+  }
+  const SlotBlock block{SlotKind::ExpectedBlock, kIconBlockWidthPx, kBigBlockHeightRows,
+                        zarnfont::kSlotRowBytes, rows};
+  const auto bytes = zarnfont::IconBmp(block);
+  const std::span<const std::uint8_t> parts[] = {bytes};
+  platform::ReplaceFileAtomically(path, parts);
+  return 0;
 }
 
 }  // namespace
@@ -75,63 +99,17 @@ extern "C" {
 
 // Replies with the host name and the DOS name of each icon that gets a slot, in slot order.
 EMSCRIPTEN_KEEPALIVE int zarn_icon_slots(const char* directory) {
-  web::ClearReply();
-  try {
-    if (const std::optional<ErrorNumber> refused = platform::ChangeCurrentDirectory(directory)) {
-      return Fail(*refused);
-    }
-    const auto names = std::make_unique<IconNameList>();
-    DosDirectory listed;
-    const std::int16_t count = CollectIconNames(*names, listed);
-    SortIconNames(*names, count);
-    const int slots = std::min<int>(count, kIconSlots);
-    for (int i = 0; i < slots; ++i) {
-      const std::string dosName(
-          WithoutTrailingBlanks(AsText((*names)[static_cast<std::size_t>(i)])));
-      web::AddReplyPart(HostNameFor(listed, dosName).value_or(std::string()));
-      web::AddReplyPart(dosName);
-    }
-    return slots;
-  } catch (const ZarnError& error) {
-    return Fail(error.number);
-  } catch (const std::bad_alloc&) {
-    return Fail(ErrorNumber::OutOfMemory);
-  }
+  return web::Answer([&] { return IconSlots(directory); });
 }
 
 // 1: the pixels, one byte each (1 lit); 0: the refusal's line; -1: why the file cannot be read.
 EMSCRIPTEN_KEEPALIVE int zarn_landed_icon(const char* path) {
-  web::ClearReply();
-  try {
-    return LandedIcon(path);
-  } catch (const ZarnError& error) {
-    return Fail(error.number);
-  } catch (const std::bad_alloc&) {
-    return Fail(ErrorNumber::OutOfMemory);
-  }
+  return web::Answer([&] { return LandedIcon(path); });
 }
 
 // pixels: 64 x 72 bytes, one a pixel, rows top first. 0, or -1 with the reason.
 EMSCRIPTEN_KEEPALIVE int zarn_write_icon(const char* path, const std::uint8_t* pixels) {
-  web::ClearReply();
-  try {
-    std::array<std::uint8_t, zarnfont::kSlotRowBytes * zarnfont::kSlotRows> rows{};
-    for (std::size_t i = 0; i < kIconWidthPx * zarnfont::kSlotRows; ++i) {
-      if (pixels[i] != 0) {
-        rows[i / 8] |= static_cast<std::uint8_t>(0x80u >> (i % 8));
-      }
-    }
-    const SlotBlock block{SlotKind::ExpectedBlock, kIconBlockWidthPx, kBigBlockHeightRows,
-                          zarnfont::kSlotRowBytes, rows};
-    const auto bytes = zarnfont::IconBmp(block);
-    const std::span<const std::uint8_t> parts[] = {bytes};
-    platform::ReplaceFileAtomically(path, parts);
-    return 0;
-  } catch (const ZarnError& error) {
-    return Fail(error.number);
-  } catch (const std::bad_alloc&) {
-    return Fail(ErrorNumber::OutOfMemory);
-  }
+  return web::Answer([&] { return WriteIcon(path, pixels); });
 }
 
 }  // extern "C"

@@ -26,6 +26,16 @@ void AddReplyPart(std::vector<std::uint8_t>&& bytes) {
   parts.push_back(std::move(bytes));
 }
 
+int ReplyFailure(std::string_view reason) {
+  ClearReply();
+  AddReplyPart(reason);
+  return kFailed;
+}
+
+int ReplyFailure(ErrorNumber number) {
+  return ReplyFailure(ErrorText(number));
+}
+
 }  // namespace zarn::web
 
 extern "C" {

@@ -3,12 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
+#include "errors/error.h"
+
 namespace zarn::web {
+
+// What a call returns when it failed, its reply the reason alone.
+inline constexpr int kFailed = -1;
 
 // Forgets the last answer.
 void ClearReply();
@@ -16,5 +21,23 @@ void ClearReply();
 void AddReplyPart(std::string_view bytes);
 void AddReplyPart(std::span<const std::uint8_t> bytes);
 void AddReplyPart(std::vector<std::uint8_t>&& bytes);  // taken over, not copied
+
+// The reply is the reason alone. Returns kFailed.
+int ReplyFailure(std::string_view reason);
+int ReplyFailure(ErrorNumber number);
+
+// call's own result, from a cleared reply; an error it raises, or an allocation that fails,
+// ends it as a failure with the error's text.
+template <typename Call>
+int Answer(Call&& call) {
+  ClearReply();
+  try {
+    return call();
+  } catch (const ZarnError& error) {
+    return ReplyFailure(error.number);
+  } catch (const std::bad_alloc&) {
+    return ReplyFailure(ErrorNumber::OutOfMemory);
+  }
+}
 
 }  // namespace zarn::web

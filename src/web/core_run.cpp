@@ -18,23 +18,20 @@ namespace {
 
 constexpr int kBmpzarn = 0;
 constexpr int kZarnfont = 1;
-// A run that could not start where it was asked to.
-constexpr int kNotStarted = -1;
 
 }  // namespace
 
 extern "C" {
 
 // arguments: the program name first. Replies: standard output, standard error, the account,
-// then one part a frame (its pixels, then a byte: 1 when the run waited on it). A run that could
-// not start replies with the reason alone.
+// then two parts a frame (its pixels, then a byte: 1 when the run waited on it). A run that could
+// not start in directory fails with the reason.
 EMSCRIPTEN_KEEPALIVE int zarn_run(int program, int count, const char* const* arguments,
                                   const char* directory, int terminal) {
   using namespace zarn;
   web::ClearReply();
   if (const std::optional<ErrorNumber> refused = platform::ChangeCurrentDirectory(directory)) {
-    web::AddReplyPart(ErrorText(*refused));
-    return kNotStarted;
+    return web::ReplyFailure(*refused);
   }
   platform::PageStreams streams;
   streams.console = terminal != 0 && program == kBmpzarn;  // zarnfont is always piped
