@@ -648,23 +648,21 @@ describe('edit: the edited icons give the fonts bmpzarn writes from them', () =>
 // The screen as the user sees it: each of its pixels a whole number of device pixels across and
 // down (down 2.4 times across, rounded, with the screen's tall pixels), none of them smoothed.
 describe('the screen at true pixels', () => {
-  // At 1.5 and 3 device pixels a CSS pixel the screen's box may start a fraction of a device
-  // pixel off (its CSS size is in thirds; where it lands depends on the layout above it): an
-  // edge column then comes out blended or one twice (seen: 1,279 whole columns of 1,280 at 1.5
-  // and 3,201 of 3,200 at 3 in Chromium, 1,919 of 1,920 at 1.5 in Firefox). Kept as known faults
-  // of the page, to be made true.
-  const fraction = 'the screen lands at a fraction of a device pixel';
+  // Fractional ratios too: there a canvas's CSS size and place are fractions of a CSS pixel,
+  // and a place a fraction of a device pixel off blends an edge column or draws one twice.
   const cases = [
     { deviceScaleFactor: 1, aspect: false },
     { deviceScaleFactor: 2, aspect: false },
     { deviceScaleFactor: 1, aspect: true },
     { deviceScaleFactor: 2, aspect: true },
-    { deviceScaleFactor: 1.5, aspect: true, todo: fraction },
-    { deviceScaleFactor: 3, aspect: false, todo: fraction },
+    { deviceScaleFactor: 1.25, aspect: false },
+    { deviceScaleFactor: 1.5, aspect: true },
+    { deviceScaleFactor: 1.75, aspect: true },
+    { deviceScaleFactor: 3, aspect: false },
   ];
-  for (const { deviceScaleFactor, aspect, todo } of cases) {
+  for (const { deviceScaleFactor, aspect } of cases) {
     const name = `${deviceScaleFactor} device pixels a CSS pixel, ${aspect ? 'tall' : 'square'} pixels`;
-    test(name, { todo }, async () => {
+    test(name, async () => {
       const source = newDir('screen');
       for (const sample of readdirSync(join(root, 'examples', 'icons'))) copySample(source, sample);
       const viewport = { width: 1400, height: 1200, deviceScaleFactor };
