@@ -37,6 +37,7 @@ import {
   iconBmp,
   imageMagickPicture,
   pillowPicture,
+  tool,
   writeDrawnIcon,
 } from './support/icons.mjs';
 import {
@@ -192,6 +193,15 @@ const folders = [
     },
   },
   {
+    name: 'a picture cut into a grid of icons, dark below a lower share',
+    threshold: '30',
+    sheet: '2x2',
+    files: (dir) => {
+      tool('convert', ['-size', '128x144', 'gradient:white-black', '-fill', 'gray(40%)',
+        '-draw', 'circle 32,36 32,10', '-draw', 'rectangle 70,80 120,140', join(dir, 'sheet.png')]);
+    },
+  },
+  {
     name: 'a second pick adds to the folder, and a file of the same name replaces',
     picks: [
       (dir) => {
@@ -229,6 +239,8 @@ function nativeFolder(sources, folder) {
     const pictures = names.filter((name) => !isIcon(name));
     if (pictures.length) {
       const choices = ['--lit', folder.lit ?? 'dark', '--fit', folder.fit ?? 'scale'];
+      if (folder.threshold) choices.push('--threshold', folder.threshold);
+      if (folder.sheet) choices.push('--sheet', folder.sheet);
       const args = ['prepare', '--force', ...choices, '--into', dir, '--', ...pictures];
       const prepared = runZarnfont(args, source);
       assert.equal(prepared.status, folder.prepareRefuses ? 1 : 0, prepared.stderr);
@@ -241,6 +253,14 @@ function nativeFolder(sources, folder) {
 async function pickFiles(page, source, folder) {
   if (folder.lit) await page.select('#prepare-lit', folder.lit);
   if (folder.fit) await page.select('#prepare-fit', folder.fit);
+  for (const [selector, value] of [['#prepare-threshold', folder.threshold], ['#prepare-sheet', folder.sheet]]) {
+    if (value === undefined) continue;
+    await page.focus(selector);
+    await page.keyboard.down('Control');
+    await page.keyboard.press('a');
+    await page.keyboard.up('Control');
+    await page.keyboard.type(value);
+  }
   const names = readdirSync(source);
   if (names.length === 0) return;
   if (folder.byDrop) {
