@@ -29,6 +29,7 @@ import {
   launchBrowser,
   linkBytes,
   openPage,
+  servePage,
   shownPixels,
   text,
 } from './support/browser.mjs';
@@ -89,6 +90,14 @@ function sameBytes(actual, expected, what) {
 
 const numbered = (n) => `icon${String(n + 1).padStart(2, '0')}.bmp`;
 
+// Whether a request the page made stays with the page: its own file and blobs, or served, the
+// page from its server (and the favicon the browser itself asks that server for).
+function ownRequest(url, server) {
+  if (/^(file|blob|data):/.test(url)) return true;
+  const { origin, pathname } = new URL(url);
+  return Boolean(server) && origin === new URL(server.url).origin && ['/bmpzarn.html', '/favicon.ico'].includes(pathname);
+}
+
 function runStatus(page) {
   return page.$eval('#run-status', (status) => Number(status.dataset.status));
 }
@@ -125,7 +134,8 @@ const folders = [
   { name: 'no icons', files() {} },
   { name: 'one icon', files: (dir) => writeDrawnIcon(dir, 'only.bmp', 3) },
   {
-    name: 'twelve icons',
+    name: 'twelve icons, the page served on 127.0.0.1',
+    served: true,
     files: (dir) => {
       for (let n = 0; n < 12; n++) writeDrawnIcon(dir, numbered(n), n);
     },
@@ -312,7 +322,8 @@ describe('convert: a folder through the page and through bmpzarn', () => {
       for (const name of Object.keys(nativeTerminalFonts)) rmSync(join(nativeDir, name));
       const piped = runPiped(nativeDir);
 
-      const page = await openPage(browser, pageUrl);
+      const server = folder.served ? await servePage(join(root, 'build-web', 'bmpzarn.html')) : null;
+      const page = await openPage(browser, server ? server.url : pageUrl);
       for (const source of sources) await pickFiles(page, source, folder);
       if (readdirSync(nativeDir).length === 0) await andWait(page, () => page.click('#convert'));
 
@@ -346,9 +357,10 @@ describe('convert: a folder through the page and through bmpzarn', () => {
       sameBytes(await linkBytes(page, '#download-output'), piped.stdout, 'piped standard output');
 
       assert.deepEqual(page.problems, []);
-      const away = page.requests.filter((url) => !/^(file|blob|data):/.test(url));
-      assert.deepEqual(away, [], 'requests that leave the file');
+      const away = page.requests.filter((url) => !ownRequest(url, server));
+      assert.deepEqual(away, [], 'requests for anything but the page itself');
       await page.close();
+      await server?.close();
     });
   }
 });

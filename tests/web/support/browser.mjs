@@ -184,3 +184,26 @@ export async function shownPixels(page, selector) {
     await viewer.close();
   }
 }
+
+// The page served over HTTP on 127.0.0.1 (a port of the system's choosing), as a web server
+// would hand it out: { url, close }. Only the one file is there.
+export async function servePage(path) {
+  const { createServer } = await import('node:http');
+  const { readFileSync } = await import('node:fs');
+  const server = createServer((request, response) => {
+    if (request.url !== '/bmpzarn.html') {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'content-type': 'text/html; charset=utf-8' }).end(readFileSync(path));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/bmpzarn.html`,
+    close: () =>
+      new Promise((resolve) => {
+        server.close(resolve);
+        server.closeAllConnections(); // the browser keeps its connection open
+      }),
+  };
+}
