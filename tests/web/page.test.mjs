@@ -329,6 +329,7 @@ describe('convert: a folder through the page and through bmpzarn', () => {
 
       const verdicts = check.stdout.toString('utf8').replaceAll(nativeDir, pageFolder);
       assert.equal(await text(page, '#verdicts'), verdicts);
+      assert.equal(await text(page, '#check-errors'), check.stderr.replaceAll(nativeDir, pageFolder));
       assert.equal(await runStatus(page), atTerminal.status);
       assert.equal(await text(page, '#account'), plainAccount(atTerminal.account, nativeDir));
       assertFonts(await pageFonts(page), nativeTerminalFonts, 'at the terminal');
