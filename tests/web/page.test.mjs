@@ -25,9 +25,10 @@ import { unzipSync } from 'fflate';
 
 import {
   andWait,
-  canvasPixels,
+  canvasesPixels,
   launchBrowser,
   linkBytes,
+  linksBytes,
   openPage,
   servePage,
   shownPixels,
@@ -103,7 +104,9 @@ function runStatus(page) {
 }
 
 async function screenNow(page) {
-  return canvasPixels(page, '#screen', kWidth, kHeight);
+  const [screen] = await canvasesPixels(page, '#screen');
+  assert.deepEqual([screen.width, screen.height], [kWidth, kHeight], 'the screen canvas');
+  return screen.pixels;
 }
 
 function assertScreen(pixels, cells, columns, what) {
@@ -112,19 +115,33 @@ function assertScreen(pixels, cells, columns, what) {
 }
 
 // Each frame the page lets the user step through: its pixels and whether the run waited there.
+// First and Last are clicked as a user clicks them; the steps between, many in some runs, are
+// the Next button's own clicks in the page, all read in one call.
 async function pageFrames(page) {
   await page.click('#frame-first');
-  const frames = [];
-  for (;;) {
-    const index = await page.$eval('#frame-index', (e) => ({
-      text: e.textContent,
-      waited: e.dataset.waited === 'true',
-    }));
-    const [at, count] = index.text.split('/').map((n) => Number.parseInt(n, 10));
-    frames.push({ pixels: await screenNow(page), waited: index.waited });
-    if (at >= count) return frames;
-    await page.click('#frame-next');
-  }
+  const frames = await page.evaluate(() => {
+    const frames = [];
+    for (;;) {
+      const index = document.querySelector('#frame-index');
+      const screen = document.querySelector('#screen');
+      const image = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+      const pixels = new Array(screen.width * screen.height);
+      for (let at = 0; at < pixels.length; at++) {
+        pixels[at] = image[4 * at] + image[4 * at + 1] + image[4 * at + 2] > 382 ? '1' : '0';
+      }
+      const size = [screen.width, screen.height];
+      frames.push({ index: index.textContent, waited: index.dataset.waited === 'true', size, pixels: pixels.join('') });
+      const [at, count] = index.textContent.split('/').map((n) => Number.parseInt(n, 10));
+      if (at >= count) return frames;
+      document.querySelector('#frame-next').click();
+    }
+  });
+  await page.click('#frame-last');
+  assert.equal(await text(page, '#frame-index'), frames.at(-1).index, 'Last goes to the last frame');
+  return frames.map(({ waited, size, pixels }) => {
+    assert.deepEqual(size, [kWidth, kHeight], 'the screen canvas');
+    return { waited, pixels: Uint8Array.from(pixels, (c) => (c === '1' ? 1 : 0)) };
+  });
 }
 
 // The folders: files written into dir as the user has them, picked at once (`files`) or in turns
@@ -297,13 +314,8 @@ async function pickFiles(page, source, folder) {
 }
 
 // The fonts the page offers, by the name each link downloads as.
-async function pageFonts(page) {
-  const fonts = {};
-  for (const selector of ['#download-big', '#download-small']) {
-    const name = await page.$eval(selector, (link) => link.download).catch(() => null);
-    if (name !== null) fonts[name] = await linkBytes(page, selector);
-  }
-  return fonts;
+function pageFonts(page) {
+  return linksBytes(page, '#download-big, #download-small');
 }
 
 function assertFonts(pageFonts, nativeFonts, what) {
@@ -411,13 +423,15 @@ describe('inspect: font files through the page and through zarnfont', () => {
 
       const good = fontCase.files.filter((name) => name.startsWith('Zarn'));
       const slots = good.length ? showSlots(dir, good) : {};
+      const shown = await canvasesPixels(page, '#font-slots canvas.slot');
+      assert.equal(shown.length, 12 * good.length, 'slots shown');
       for (const [name, fileSlots] of Object.entries(slots)) {
         const font = name === 'ZarnBig.fnt' ? 'big' : 'small';
+        const height = font === 'big' ? 72 : 36;
         for (const [slot, pixels] of Object.entries(fileSlots)) {
-          const height = font === 'big' ? 72 : 36;
-          const selector = `canvas.slot[data-font=${font}][data-slot="${slot}"]`;
-          const shown = await canvasPixels(page, selector, 64, height);
-          assert.deepEqual(shown, pixels ?? new Uint8Array(64 * height), `${name} slot ${slot}`);
+          const canvas = shown.find(({ data }) => data.font === font && data.slot === slot);
+          assert.deepEqual([canvas.width, canvas.height], [64, height], `${name} slot ${slot}'s size`);
+          assert.deepEqual(canvas.pixels, pixels ?? new Uint8Array(64 * height), `${name} slot ${slot}`);
         }
       }
 
@@ -426,14 +440,14 @@ describe('inspect: font files through the page and through zarnfont', () => {
         const extract = runZarnfont(['extract', '--into', extracted, 'ZarnBig.fnt'], dir);
         assert.equal(extract.status, 0, extract.stderr);
         const names = readdirSync(extracted).sort();
-        const links = await page.$$eval('#extract-links a[download]', (all) => all.map((a) => a.download));
-        assert.deepEqual(links.sort(), names);
+        const links = await linksBytes(page, '#extract-links a[download]');
+        assert.deepEqual(Object.keys(links).sort(), names);
         assert.equal(await page.$eval('#extract-zip', (link) => link.download), 'ZarnBig-icons.zip');
         const zip = unzipSync(await linkBytes(page, '#extract-zip'));
         assert.deepEqual(Object.keys(zip).sort(), names);
         for (const name of names) {
           const expected = readFileSync(join(extracted, name));
-          sameBytes(await linkBytes(page, `#extract-links a[download="${name}"]`), expected, name);
+          sameBytes(links[name], expected, name);
           sameBytes(zip[name], expected, `${name} in the zip`);
         }
       }
