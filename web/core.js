@@ -86,6 +86,22 @@
       fs.rmdir(path);
     }
 
+    // A run works in a directory of its own, as a process would, and the programs change
+    // directory as they go: the caller's is given back, so that a folder a run worked in can be
+    // removed afterwards.
+    function inCallersDirectory(call) {
+      const before = fs.cwd();
+      try {
+        return call();
+      } finally {
+        try {
+          fs.chdir(before);
+        } catch (error) {
+          fs.chdir('/'); // the caller's directory went during the call
+        }
+      }
+    }
+
     const core = {
       writeFile(path, bytes) {
         fs.writeFile(path, bytes);
@@ -119,7 +135,7 @@
         const cwd = options.cwd || fs.cwd();
         const terminal = Boolean(options.terminal) && program === 'bmpzarn';
         const argv = [program, ...args];
-        const status = withStrings([cwd, ...argv], (cwdPointer, ...argPointers) => {
+        const status = inCallersDirectory(() => withStrings([cwd, ...argv], (cwdPointer, ...argPointers) => {
           const table = module._malloc(4 * argPointers.length);
           try {
             module.HEAPU32.set(argPointers, table / 4);
@@ -128,7 +144,7 @@
             module._free(table);
             closeLeftDescriptors();
           }
-        });
+        }));
         if (status < 0) {
           throw failure();
         }
@@ -141,7 +157,9 @@
       },
 
       iconSlots(dir) {
-        const count = withStrings([dir], (pointer) => module._zarn_icon_slots(pointer));
+        const count = inCallersDirectory(() =>
+          withStrings([dir], (pointer) => module._zarn_icon_slots(pointer)),
+        );
         if (count < 0) {
           throw failure();
         }

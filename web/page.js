@@ -34,14 +34,18 @@
     document.body.setAttribute('aria-busy', ready ? 'false' : 'true');
   }
 
-  // Runs task after the ones before it. The first await lets the browser paint "busy" before the
-  // core's synchronous work holds the thread.
+  // Runs task after the ones before it. The first wait hands the thread back once, so that the
+  // event that asked for the task is done, and the page can show it is busy, before the core's
+  // synchronous work holds the thread. A fault shown stays until the next task starts.
   function work(task) {
     queued += 1;
     showState();
     tail = tail
       .then(() => new Promise((resolve) => setTimeout(resolve, 0)))
-      .then(task)
+      .then(() => {
+        $('page-fault').hidden = true;
+        return task();
+      })
       .catch(showFault)
       .finally(() => {
         queued -= 1;
@@ -152,7 +156,21 @@
     for (const name of names) {
       entries[name] = core.readFile(`${dir}/${name}`);
     }
-    return fflate.zipSync(entries);
+    // Stored, not deflated: BMP icons are small, and storing keeps each round quick.
+    return fflate.zipSync(entries, { level: 0 });
+  }
+
+  // The files' bytes, read side by side, in the order given; a file that could not be read is
+  // left out with a note.
+  async function readAllPicked(files, notes) {
+    const read = await Promise.all(
+      files.map(async (file) => {
+        const own = [];
+        return { file, bytes: await readPicked(file, own), own };
+      }),
+    );
+    notes.push(...read.flatMap((entry) => entry.own));
+    return read.filter((entry) => entry.bytes !== null);
   }
 
   async function readPicked(file, notes) {
@@ -203,16 +221,15 @@
     context.putImageData(image, 0, 0);
   }
 
-  // Sizes a canvas of width x height pixels so that each pixel covers across x down whole device
-  // pixels: the CSS size is the device size over devicePixelRatio, and image-rendering:
-  // pixelated (page.css) keeps the browser from smoothing the integer scale-up. Boxes are laid out
-  // in 64ths of a CSS pixel: a size such as 1400 / 1.5 is taken up to the next 64th rather than
-  // down, so that it covers its last device pixel.
-  function showAtDevicePixels(canvas, width, height, across, down) {
+  // Sizes a canvas (or picture) of width x height pixels so that each pixel covers across x down
+  // whole device pixels: the CSS size is the device size over devicePixelRatio, to the nearest
+  // 64th of a CSS pixel as the layout takes it, and image-rendering: pixelated (page.css) keeps
+  // the browser from smoothing the integer scale-up.
+  function showAtDevicePixels(node, width, height, across, down) {
     const ratio = window.devicePixelRatio || 1;
     const css = (devicePixels) => Math.round((devicePixels * 64) / ratio) / 64;
-    canvas.style.width = `${css(width * across)}px`;
-    canvas.style.height = `${css(height * down)}px`;
+    node.style.width = `${css(width * across)}px`;
+    node.style.height = `${css(height * down)}px`;
   }
 
   // Chromium lays boxes out in 64ths of a CSS pixel and draws an image whose edge falls between
@@ -230,7 +247,7 @@
       }
       const x = rect.left + window.scrollX - (parseFloat(node.style.left) || 0);
       const y = rect.top + window.scrollY - (parseFloat(node.style.top) || 0);
-      moves.push([node, nudgeTo64thsAndDevicePixels(x, ratio), nudgeTo64thsAndDevicePixels(y, ratio)]);
+      moves.push([node, nudge(x, ratio), nudge(y, ratio)]);
     }
     for (const [node, dx, dy] of moves) {
       node.style.left = `${dx}px`;
@@ -240,7 +257,7 @@
 
   // The CSS pixels to add to place (in 64ths) to land on a device pixel that is also a 64th; at
   // a ratio with no such place within 8 CSS pixels, the nearest device pixel after place.
-  function nudgeTo64thsAndDevicePixels(place, ratio) {
+  function nudge(place, ratio) {
     const start = Math.round(place * 64);
     for (let step = 0; step <= 8 * 64; step += 1) {
       const device = ((start + step) / 64) * ratio;
@@ -335,26 +352,69 @@
   async function addIconFiles(files) {
     const notes = [];
     const choices = prepareChoices();
-    for (const file of files) {
-      const bytes = await readPicked(file, notes);
-      if (bytes === null) {
-        continue;
-      }
-      pickCount += 1;
-      const dir = `${PICK_DIR}/${pickCount}`;
-      freshDir(dir);
-      core.writeFile(`${dir}/${file.name}`, bytes);
-      // The converter's own discovery, run on a folder holding only this file, says whether it is
-      // an icon file bmpzarn takes up as it is.
-      if (core.iconSlots(dir).length > 0) {
-        const entry = { origin: 'dropped', dir, sourceName: file.name };
-        placeIcon(file.name, bytes, entry, notes);
-      } else {
-        prepareInto(dir, file.name, choices, notes);
+    for (const { file, bytes } of await readAllPicked(files, notes)) {
+      const members = isZip(bytes) ? zipMembers(file.name, bytes, notes) : [[file.name, bytes]];
+      for (const [name, data] of members) {
+        addIconFile(name, data, choices, notes);
       }
     }
     showNotes('pick-notes', notes);
     convert();
+  }
+
+  function addIconFile(name, bytes, choices, notes) {
+    pickCount += 1;
+    const dir = `${PICK_DIR}/${pickCount}`;
+    freshDir(dir);
+    core.writeFile(`${dir}/${name}`, bytes);
+    // The converter's own discovery, run on a folder holding only this file, says whether it is
+    // an icon file bmpzarn takes up as it is.
+    if (core.iconSlots(dir).length > 0) {
+      const entry = { origin: 'dropped', dir, sourceName: name };
+      placeIcon(name, bytes, entry, notes);
+    } else {
+      prepareInto(dir, name, choices, notes);
+    }
+  }
+
+  function isZip(bytes) {
+    const local = [0x50, 0x4b, 0x03, 0x04];
+    const empty = [0x50, 0x4b, 0x05, 0x06];
+    return [local, empty].some((magic) => magic.every((byte, at) => bytes[at] === byte));
+  }
+
+  // The files of an archive (the icons.zip this page gives, say), each under its own name: the
+  // folders inside are flattened, and the __MACOSX folder an archiver adds for its own records is
+  // left out. So that an archive cannot unpack into more than the page's memory holds, a member
+  // larger than 64 MiB (far more than any picture of an icon) is left out too.
+  function zipMembers(zipName, bytes, notes) {
+    const largest = 64 * 1024 * 1024;
+    let entries;
+    try {
+      entries = fflate.unzipSync(bytes, {
+        filter: (entry) => {
+          if (entry.originalSize > largest) {
+            notes.push(`${entry.name} in ${zipName}: left out: larger than 64 MiB.`);
+            return false;
+          }
+          return !entry.name.endsWith('/') && !entry.name.startsWith('__MACOSX/');
+        },
+      });
+    } catch (error) {
+      notes.push(`${zipName}: not an archive the page can open (${error.message}).`);
+      return [];
+    }
+    const members = [];
+    for (const [path, data] of Object.entries(entries)) {
+      const name = path.slice(path.lastIndexOf('/') + 1);
+      if (usableName(name)) {
+        members.push([name, data]);
+      } else {
+        notes.push(`${path} in ${zipName}: not added: a file here cannot have that name.`);
+      }
+    }
+    notes.push(`${zipName}: ${members.length} files taken out of the archive.`);
+    return members;
   }
 
   // Prepare names its icon after the picture (x.BMP gives x.bmp): the old file goes once the new
@@ -368,6 +428,37 @@
     }
     showNotes('pick-notes', notes);
     convert();
+  }
+
+  // A blank icon under a name of the user's, written as the editor's icons are and opened in the
+  // editor. The converter's own discovery, on a folder holding only it, says whether bmpzarn
+  // would take a file of that name.
+  function newIcon(name) {
+    const notes = [];
+    if (!usableName(name)) {
+      showNotes('pick-notes', [`${name}: a file here cannot have that name.`]);
+      return;
+    }
+    if (folder.has(name)) {
+      showNotes('pick-notes', [`${name} is in the folder already: select it to edit it.`]);
+      return;
+    }
+    pickCount += 1;
+    const dir = `${PICK_DIR}/${pickCount}`;
+    freshDir(dir);
+    core.writeIcon(`${dir}/${name}`, new Uint8Array(ICON_W * ICON_H));
+    // The folder stays until the next round: the discovery left the module's working directory
+    // in it.
+    if (core.iconSlots(dir).length === 0) {
+      const words = `${name}: bmpzarn would not take a file of that name as an icon`;
+      showNotes('pick-notes', [`${words} (it takes names that end in .bmp).`]);
+      return;
+    }
+    const entry = { origin: 'drawn', dir, sourceName: name };
+    placeIcon(name, core.readFile(`${dir}/${name}`), entry, notes);
+    showNotes('pick-notes', [`${name}: a blank icon, open in the editor.`]);
+    convert();
+    openEditor(name);
   }
 
   function removeIcon(name) {
@@ -395,6 +486,7 @@
         dropped: 'as added',
         prepared: `made from ${entry.sourceName} (${entry.how})`,
         edited: 'edited here',
+        drawn: 'drawn here',
       }[entry.origin];
       const landed = landedOf.get(name);
       const row = el('li', {}, [
@@ -413,15 +505,22 @@
           onclick: () => work(() => openEditor(name)),
         }),
       );
-      const label = entry.origin === 'dropped' ? 'Make an icon of it' : 'Make the icon again';
-      buttons.append(
-        el('button', {
-          type: 'button',
-          textContent: label,
-          'aria-label': `${label}: ${entry.sourceName}, with the choices above`,
-          onclick: () => work(() => remakeIcon(name)),
-        }),
-      );
+      if (entry.origin !== 'drawn') {
+        const label = {
+          dropped: landed.refused !== undefined ? 'Make an icon of it' : 'Run prepare on it',
+          prepared: 'Make the icon again',
+          edited: 'Make the icon again',
+        }[entry.origin];
+        buttons.append(
+          el('button', {
+            type: 'button',
+            textContent: label,
+            'aria-label': `${label}: ${entry.sourceName}, with the choices above`,
+            title: `Replaces ${name} with the icon zarnfont prepare makes of ${entry.sourceName}`,
+            onclick: () => work(() => remakeIcon(name)),
+          }),
+        );
+      }
       buttons.append(
         el('button', {
           type: 'button',
@@ -538,65 +637,79 @@
       const path = `${ICON_DIR}/${name}`;
       written[kind] = core.exists(path);
       if (written[kind]) {
-        const props = { id: `download-${kind}`, className: 'button', textContent: `Download ${name}` };
-        box.append(blobLink('convert', core.readFile(path), 'application/octet-stream', name, props));
+        const props = { id: `download-${kind}`, className: 'button' };
+        props.textContent = `Download ${name}`;
+        const bytes = core.readFile(path);
+        box.append(blobLink('convert', bytes, 'application/octet-stream', name, props));
       }
+    }
+    if (written.big || written.small) {
+      box.append(
+        el('button', {
+          type: 'button',
+          id: 'inspect-run',
+          textContent: 'Inspect these fonts',
+          onclick: () => work(inspectRun),
+        }),
+      );
     }
     $('downloads-none').hidden = written.big || written.small;
     return written;
   }
 
+  // The twelve slot cards are made once; each round fills them in.
+  function slotCard(slot) {
+    const grid = $('slots');
+    let card = grid.children[slot - 1];
+    if (!card) {
+      const canvas = el('canvas', { className: 'slot true-pixels' });
+      canvas.dataset.slot = String(slot);
+      card = el('figure', { className: 'slot-card' }, [canvas, el('figcaption')]);
+      grid.append(card);
+    }
+    return card;
+  }
+
   function showSlots(written, landedOf) {
     const icons = core.iconSlots(ICON_DIR);
     const font = written.big ? core.fontSlots(`${ICON_DIR}/${BIG_FONT}`) : null;
-    const grid = $('slots');
-    grid.replaceChildren();
     const scale = slotScale();
     for (let slot = 1; slot <= SLOT_COUNT; slot += 1) {
       const icon = icons.find((entry) => entry.slot === slot);
-      const canvas = el('canvas', { className: 'slot true-pixels' });
-      canvas.dataset.slot = String(slot);
-      if (icon) {
-        canvas.dataset.file = icon.file;
-      }
-      const number = el('span', { className: 'slot-number', textContent: `${slot}` });
-      const caption = el('figcaption', {}, [number]);
+      const card = slotCard(slot);
+      const canvas = card.querySelector('canvas');
+      const caption = [el('span', { className: 'slot-number', textContent: `${slot}` })];
       let pixels = font ? font.slots[slot - 1] : null;
       if (icon) {
         const landed = landedOf.get(icon.file);
         if (!font && landed.pixels) {
           pixels = landed.pixels;
         }
-        caption.append(
+        caption.push(
           el('span', { className: 'slot-dos', textContent: icon.dosName }),
           el('span', { className: 'slot-file', textContent: icon.file }),
         );
         if (landed.refused !== undefined) {
-          caption.append(refusal(landed.refused));
+          caption.push(refusal(landed.refused));
         }
+        canvas.dataset.file = icon.file;
         canvas.tabIndex = 0;
         canvas.setAttribute('role', 'button');
         canvas.setAttribute('aria-label', `Slot ${slot}: ${icon.dosName}, ${icon.file}. Edit`);
-        const open = () => work(() => openEditor(icon.file, canvas));
-        canvas.addEventListener('click', open);
-        canvas.addEventListener('keydown', (event) => {
-          if (event.key === 'Enter' || event.key === ' ') {
-            event.preventDefault();
-            open();
-          }
-        });
       } else {
-        caption.append(el('span', { className: 'slot-file', textContent: 'empty' }));
+        caption.push(el('span', { className: 'slot-file', textContent: 'empty' }));
+        delete canvas.dataset.file;
+        canvas.removeAttribute('tabindex');
         canvas.setAttribute('role', 'img');
         canvas.setAttribute('aria-label', `Slot ${slot}: empty`);
       }
+      card.className = icon ? 'slot-card' : 'slot-card empty';
+      card.querySelector('figcaption').replaceChildren(...caption);
       paint(canvas, pixels, ICON_W, ICON_H);
       showAtDevicePixels(canvas, ICON_W, ICON_H, scale, scale);
-      const card = el('figure', { className: icon ? 'slot-card' : 'slot-card empty' });
-      card.append(canvas, caption);
-      grid.append(card);
     }
   }
+
 
   // ---- Convert: the screen and its frames ----
 
@@ -617,7 +730,8 @@
     // The 640 x 200 screen filled a 4:3 display, so its pixels were (3 / 200) / (4 / 640) = 2.4
     // times as tall as wide. With tall pixels on, a row covers 2.4 x the across scale rounded to
     // whole device pixels (1: 2, 2: 5, 3: 7, 4: 10), so every row is equally tall and nothing is
-    // smoothed; the shape is then within a few per cent of 4:3.
+    // smoothed; the shape is then within 5% of 4:3 from 2 across up (at 1 across, 2 rows is 17%
+    // short of 2.4).
     const down = $('aspect').checked ? Math.max(1, Math.round(across * 2.4)) : across;
     showAtDevicePixels($('screen'), SCREEN_W, SCREEN_H, across, down);
     alignToDevicePixels();
@@ -730,8 +844,7 @@
     canvas.height = ICON_H * editor.cell;
     canvas.style.width = `${canvas.width}px`;
     canvas.style.height = `${canvas.height}px`;
-    const preview = Math.max(1, Math.round(window.devicePixelRatio || 1));
-    showAtDevicePixels($('editor-preview'), ICON_W, ICON_H, preview, preview);
+    sizePreview();
     chooseTool('pencil');
     drawEditor();
     const dialog = $('editor');
@@ -739,6 +852,12 @@
       dialog.showModal();
     }
     canvas.focus();
+  }
+
+  // The editor's icon at about one CSS pixel a pixel, whole device pixels each.
+  function sizePreview() {
+    const scale = Math.max(1, Math.round(window.devicePixelRatio || 1));
+    showAtDevicePixels($('editor-preview'), ICON_W, ICON_H, scale, scale);
   }
 
   function closeEditor() {
@@ -782,8 +901,10 @@
     paint($('editor-preview'), editor.pixels, ICON_W, ICON_H);
     const lit = editor.pixels[editor.y * ICON_W + editor.x] ? 'lit' : 'unlit';
     $('editor-cursor').textContent = `Cursor at x ${editor.x}, y ${editor.y}: ${lit}`;
-    $('undo').disabled = editor.undo.length === 0;
-    $('redo').disabled = editor.redo.length === 0;
+    // Marked rather than disabled: a disabled button loses the keyboard's focus, which would
+    // leave the dialog.
+    $('undo').setAttribute('aria-disabled', String(editor.undo.length === 0));
+    $('redo').setAttribute('aria-disabled', String(editor.redo.length === 0));
   }
 
   function remember() {
@@ -974,7 +1095,8 @@
         core.writeIcon(`${ICON_DIR}/${file}`, editor.pixels);
         editor.applied = true;
         const entry = folder.get(file);
-        folder.set(file, Object.assign({}, entry, { origin: 'edited' }));
+        const origin = entry.origin === 'drawn' ? 'drawn' : 'edited';
+        folder.set(file, Object.assign({}, entry, { origin }));
         closeEditor();
         const note = `${file}: the edited icon was written; the folder was converted again.`;
         showNotes('pick-notes', [note]);
@@ -990,20 +1112,36 @@
   async function addFontFiles(files) {
     const notes = [];
     core.makeDir(FONT_DIR);
-    for (const file of files) {
-      const bytes = await readPicked(file, notes);
-      if (bytes === null) {
-        continue;
-      }
-      if (fonts.includes(file.name)) {
-        notes.push(`${file.name} replaces the font file of that name shown before.`);
-      } else {
-        fonts.push(file.name);
-      }
-      core.writeFile(`${FONT_DIR}/${file.name}`, bytes);
+    for (const { file, bytes } of await readAllPicked(files, notes)) {
+      addFont(file.name, bytes, notes);
     }
     showNotes('font-notes', notes);
     inspect();
+  }
+
+  function addFont(name, bytes, notes) {
+    if (fonts.includes(name)) {
+      notes.push(`${name} replaces the font file of that name shown before.`);
+    } else {
+      fonts.push(name);
+    }
+    core.writeFile(`${FONT_DIR}/${name}`, bytes);
+  }
+
+  // The fonts the last run wrote, added to Inspect as if dropped there.
+  function inspectRun() {
+    const notes = [];
+    core.makeDir(FONT_DIR);
+    for (const name of [BIG_FONT, SMALL_FONT]) {
+      const path = `${ICON_DIR}/${name}`;
+      if (!core.exists(path)) {
+        continue;
+      }
+      addFont(name, core.readFile(path), notes);
+    }
+    showNotes('font-notes', notes);
+    inspect();
+    $('inspect-heading').scrollIntoView();
   }
 
   function removeFont(name) {
@@ -1175,8 +1313,7 @@
     const image = el('img', { src: link.href, alt, className: 'sheet true-pixels' });
     // Shown one picture pixel to one device pixel, as the file is.
     image.addEventListener('load', () => {
-      const ratio = window.devicePixelRatio || 1;
-      image.style.width = `${image.naturalWidth / ratio}px`;
+      showAtDevicePixels(image, image.naturalWidth, image.naturalHeight, 1, 1);
       alignToDevicePixels();
     });
     const actions = el('p', { className: 'actions' }, [link]);
@@ -1185,6 +1322,42 @@
 
   // ---- Wiring ----
 
+  // What was dropped, a dropped folder standing for the files directly in it, as bmpzarn takes
+  // the files of the folder it runs in (its own folders inside are left as they are). A folder
+  // the browser does not let the page read stays itself, and is then named as not readable.
+  async function droppedFiles(files, entries) {
+    if (entries.length !== files.length || entries.some((entry) => !entry)) {
+      return files;
+    }
+    const taken = [];
+    for (const [at, entry] of entries.entries()) {
+      if (!entry.isDirectory) {
+        taken.push(files[at]);
+        continue;
+      }
+      try {
+        taken.push(...(await folderFiles(entry)));
+      } catch (error) {
+        taken.push(files[at]);
+      }
+    }
+    return taken;
+  }
+
+  async function folderFiles(folderEntry) {
+    const reader = folderEntry.createReader();
+    const found = [];
+    for (;;) {
+      const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+      if (batch.length === 0) {
+        return found;
+      }
+      for (const child of batch.filter((inside) => inside.isFile)) {
+        found.push(await new Promise((resolve, reject) => child.file(resolve, reject)));
+      }
+    }
+  }
+
   function wireDrop(zoneId, onFiles) {
     const zone = $(zoneId);
     const input = $(zone.dataset.for);
@@ -1192,13 +1365,20 @@
       event.preventDefault();
       zone.classList.add('over');
     });
-    zone.addEventListener('dragleave', () => zone.classList.remove('over'));
+    // Moving over the zone's own label or field is no leaving.
+    zone.addEventListener('dragleave', (event) => {
+      if (!zone.contains(event.relatedTarget)) {
+        zone.classList.remove('over');
+      }
+    });
     zone.addEventListener('drop', (event) => {
       event.preventDefault();
       zone.classList.remove('over');
       const files = [...event.dataTransfer.files];
+      // The entries must be taken while the drop is being handled; they are read afterwards.
+      const entries = [...event.dataTransfer.items].map((item) => item.webkitGetAsEntry?.());
       if (files.length > 0) {
-        work(() => onFiles(files));
+        work(async () => onFiles(await droppedFiles(files, entries)));
       }
     });
     input.addEventListener('change', () => {
@@ -1219,6 +1399,26 @@
     window.addEventListener('drop', (event) => event.preventDefault());
 
     $('convert').addEventListener('click', () => work(convert));
+    // A slot with an icon opens it in the editor, by a click or by Enter (or Space) on it.
+    const openSlot = (canvas) => work(() => openEditor(canvas.dataset.file, canvas));
+    $('slots').addEventListener('click', (event) => {
+      const canvas = event.target.closest('canvas.slot[data-file]');
+      if (canvas) {
+        openSlot(canvas);
+      }
+    });
+    $('slots').addEventListener('keydown', (event) => {
+      const key = event.key === 'Enter' || event.key === ' ';
+      if (key && event.target.matches('canvas.slot[data-file]')) {
+        event.preventDefault();
+        openSlot(event.target);
+      }
+    });
+    $('new-icon').addEventListener('submit', (event) => {
+      event.preventDefault();
+      const name = $('new-icon-name').value.trim();
+      work(() => newIcon(name));
+    });
     $('pipe-run').addEventListener('change', () => work(convert));
     $('folder-clear').addEventListener('click', () =>
       work(() => {
@@ -1264,37 +1464,30 @@
 
     wireEditor();
 
-    // A scroll that comes to rest between two device pixels (the keyboard, a link to a heading,
-    // at ratios such as 1.5) draws every pixel a fraction off: the page settles on the nearest
-    // device pixel once the scroll has ended.
-    const settle = (scroller) => () => {
-      const ratio = window.devicePixelRatio || 1;
-      const left = Math.round(scroller.scrollLeft * ratio) / ratio;
-      const top = Math.round(scroller.scrollTop * ratio) / ratio;
-      if (Math.abs(left - scroller.scrollLeft) > 0.001 || Math.abs(top - scroller.scrollTop) > 0.001) {
-        scroller.scrollTo({ left, top, behavior: 'instant' });
-      }
-    };
-    document.addEventListener('scrollend', settle(document.scrollingElement));
-    $('screen-box').addEventListener('scrollend', settle($('screen-box')));
     // Whatever moves the page's content (a note, an opened list of keys) moves the pixels too.
     new ResizeObserver(alignToDevicePixels).observe(document.querySelector('main'));
-    let lastRatio = window.devicePixelRatio;
-    window.addEventListener('resize', () => {
-      layoutScreen();
-      if (window.devicePixelRatio !== lastRatio) {
-        // Zooming the page changes the device pixels a CSS pixel covers: size everything again.
-        lastRatio = window.devicePixelRatio;
-        work(() => {
-          if (core.exists(ICON_DIR)) {
-            showSlots({ big: core.exists(`${ICON_DIR}/${BIG_FONT}`) }, landedIcons());
-          }
-          if (fonts.length > 0) {
-            inspect();
-          }
-        });
-      }
-    });
+    window.addEventListener('resize', layoutScreen);
+    // Zooming the page, or moving the window to a display of another density, changes the device
+    // pixels a CSS pixel covers: everything drawn at device pixels is sized again.
+    const resize = () =>
+      work(() => {
+        layoutScreen();
+        if (core.exists(ICON_DIR)) {
+          showSlots({ big: core.exists(`${ICON_DIR}/${BIG_FONT}`) }, landedIcons());
+        }
+        if (fonts.length > 0) {
+          inspect();
+        }
+        sizePreview();
+      });
+    const watchRatio = () => {
+      const query = window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
+      query.addEventListener('change', () => {
+        resize();
+        watchRatio();
+      }, { once: true });
+    };
+    watchRatio();
   }
 
   function start() {

@@ -186,6 +186,11 @@ test('runs in one instance are each as a fresh process', () => {
   // And the same folder piped after it at the terminal.
   const piped = runPiped(nativeFolder('samples'));
   assert.equal(decoded(core.run('bmpzarn', [], { cwd: good }).stdout), decoded(piped.stdout));
+  // Each call gives the caller's directory back, so that the folders it worked in can go.
+  core.run('zarnfont', ['extract', '--into', join(good, 'out')], { cwd: good });
+  core.iconSlots(fatal);
+  core.removeTree(good);
+  core.removeTree(fatal);
 });
 
 describe('the calls behind the slots and the editor', () => {
