@@ -138,6 +138,13 @@ async function pageFrames(page) {
   });
   await page.click('#frame-last');
   assert.equal(await text(page, '#frame-index'), frames.at(-1).index, 'Last goes to the last frame');
+  // And by keyboard on the screen: Home, an arrow, End.
+  const count = Number.parseInt(frames.at(-1).index.split('/')[1], 10);
+  await page.focus('#screen');
+  for (const [key, at] of [['Home', 1], ['ArrowRight', Math.min(2, count)], ['End', count]]) {
+    await page.keyboard.press(key);
+    assert.equal(await text(page, '#frame-index'), count ? `${at} / ${count}` : '0 / 0', key);
+  }
   return frames.map(({ waited, size, pixels }) => {
     assert.deepEqual(size, [kWidth, kHeight], 'the screen canvas');
     return { waited, pixels: Uint8Array.from(pixels, (c) => (c === '1' ? 1 : 0)) };
