@@ -11,12 +11,14 @@
 #   zarnfont info, show (piped), check - each against cat of the same files: at most 2 x
 #   twelve icons at a terminal    - pairs of terminal and piped runs: at most 1.2 x piped
 # then the microbenchmarks. Every figure ends in one table; a figure over its budget says so.
-# Usage: bench/run.sh [--no-micro]
+# Usage: bench/run.sh [--no-micro | --terminal]   (--terminal: the terminal's pairs alone)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 micro=1
+terminal_only=0
 [ "${1:-}" = "--no-micro" ] && micro=0
+[ "${1:-}" = "--terminal" ] && terminal_only=1
 
 scripts/setup.sh
 # The default preset's build, brought up to date (BUILD_DIR may name a configured build
@@ -88,6 +90,70 @@ ms() { calc %.2f "$1 * 1000"; }
 # over_budget CONDITION: nothing while the figure keeps its budget.
 over_budget() { if ! awk "BEGIN { exit !($1) }"; then echo "OVER BUDGET"; fi; }
 
+# At a terminal the canvas is drawn as well. script(1) gives the runs a pseudo-terminal, an xterm's
+# (TERM=xterm-256color, whatever the caller's), so that the canvas is drawn as at a capable
+# terminal; it has start-up delays of its own, so every run is timed inside one script session:
+# 60 pairs, each 20 runs at the terminal and then 20 with standard output to a file (the piped
+# run's path), so that a drift in the machine's speed moves both halves of a pair alike.
+# BENCH_CPUS (say 11,12) keeps the session on those processors. Then, as the figure no other
+# load moves, callgrind's count of the instructions of one run of each kind.
+terminal_pairs() {
+  cd "$scratch"/icons
+  echo "== twelve icons at a pseudo-terminal (the canvas shown) against piped, 60 pairs of 20 runs"
+  cat >"$scratch"/out/pairs.sh <<EOF_PAIRS
+for pair in \$(seq 60); do
+  start=\$(date +%s%N)
+  for i in \$(seq 20); do "$bin" 2>/dev/null; done
+  middle=\$(date +%s%N)
+  for i in \$(seq 20); do "$bin" </dev/null >/dev/null 2>/dev/null; done
+  end=\$(date +%s%N)
+  echo "\$(( (middle - start) / 20 )) \$(( (end - middle) / 20 ))" >>"$scratch"/out/pairs.ns
+done
+EOF_PAIRS
+  rm -f "$scratch"/out/pairs.ns
+  LC_ALL=C.UTF-8 TERM=xterm-256color ${BENCH_CPUS:+taskset -c "$BENCH_CPUS"} \
+    script -qec "bash $scratch/out/pairs.sh" /dev/null >/dev/null
+  tty_median=$(calc %.6f "$(pairs_median '$1') / 1000000000")
+  tty_piped_median=$(calc %.6f "$(pairs_median '$2') / 1000000000")
+  tty_ratio=$(calc %.2f "$(pairs_median '$1 / $2')")
+  tty_ratio_min=$(calc %.2f "$(awk '{ print $1 / $2 }' "$scratch"/out/pairs.ns | sort -g | head -1)")
+  tty_ratio_max=$(calc %.2f "$(awk '{ print $1 / $2 }' "$scratch"/out/pairs.ns | sort -g | tail -1)")
+  tty_instructions=n/a
+  piped_instructions=n/a
+  instructions_ratio=n/a
+  if command -v valgrind >/dev/null; then
+    LC_ALL=C.UTF-8 TERM=xterm-256color script -qec "valgrind --tool=callgrind \
+      --callgrind-out-file=/dev/null $bin 2>$scratch/out/callgrind-tty.txt" /dev/null >/dev/null
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$bin" </dev/null >/dev/null \
+      2>"$scratch"/out/callgrind-piped.txt
+    tty_instructions=$(awk '/Collected :/ { print $NF }' "$scratch"/out/callgrind-tty.txt)
+    piped_instructions=$(awk '/Collected :/ { print $NF }' "$scratch"/out/callgrind-piped.txt)
+    instructions_ratio=$(calc %.2f "$tty_instructions / $piped_instructions")
+  fi
+  cd "$root"
+}
+
+# pairs_median COLUMN: the median of a column of pairs.ns (awk's own expressions, one value a
+# line).
+pairs_median() {
+  awk "{ print $1 }" "$scratch"/out/pairs.ns | sort -g | awk '{ v[NR] = $1 }
+    END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+terminal_report() {
+  echo "terminal run / piped run: $tty_ratio at the median of the pairs (min $tty_ratio_min," \
+    "max $tty_ratio_max), budget 1.2 $(over_budget "$tty_ratio <= 1.2")"
+  echo "  a run at the terminal $(ms "$tty_median") ms, piped $(ms "$tty_piped_median") ms (medians)"
+  echo "  instructions: terminal $tty_instructions, piped $piped_instructions," \
+    "ratio $instructions_ratio"
+}
+
+if [ $terminal_only -eq 1 ]; then
+  terminal_pairs
+  terminal_report
+  exit 0
+fi
+
 cd "$scratch"/icons
 icons=(*.bmp)
 echo "== twelve icons ($icon_source): bmpzarn against cat, output through a pipe"
@@ -147,34 +213,7 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then
   shm_times="$(ms "$(mean_of "$scratch"/out/shm.csv 1)") / $(ms "$(mean_of "$scratch"/out/shm.csv 2)") ms"
 fi
 
-# At a terminal the canvas is drawn as well. script(1) gives the runs a pseudo-terminal; it has
-# start-up delays of its own, so every run is timed inside one script session: 30 pairs, each
-# 20 runs at the terminal and then 20 with standard output to a file (the piped run's path),
-# so that a drift in the machine's speed moves both halves of a pair alike.
-cd "$scratch"/icons
-echo "== twelve icons at a pseudo-terminal (the canvas shown) against piped, 30 pairs of 20 runs"
-cat >"$scratch"/out/pairs.sh <<EOF_PAIRS
-for pair in \$(seq 30); do
-  start=\$(date +%s%N)
-  for i in \$(seq 20); do "$bin" 2>/dev/null; done
-  middle=\$(date +%s%N)
-  for i in \$(seq 20); do "$bin" </dev/null >/dev/null 2>/dev/null; done
-  end=\$(date +%s%N)
-  echo "\$(( (middle - start) / 20 )) \$(( (end - middle) / 20 ))" >>"$scratch"/out/pairs.ns
-done
-EOF_PAIRS
-rm -f "$scratch"/out/pairs.ns
-LC_ALL=C.UTF-8 script -qec "bash $scratch/out/pairs.sh" /dev/null >/dev/null
-# median_of COLUMN: the median of a column of pairs.ns (awk's own expressions, one value a line).
-pairs_median() {
-  awk "{ print $1 }" "$scratch"/out/pairs.ns | sort -g | awk '{ v[NR] = $1 }
-    END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-tty_median=$(calc %.6f "$(pairs_median '$1') / 1000000000")
-tty_piped_median=$(calc %.6f "$(pairs_median '$2') / 1000000000")
-tty_ratio=$(calc %.2f "$(pairs_median '$1 / $2')")
-tty_ratio_min=$(calc %.2f "$(awk '{ print $1 / $2 }' "$scratch"/out/pairs.ns | sort -g | head -1)")
-tty_ratio_max=$(calc %.2f "$(awk '{ print $1 / $2 }' "$scratch"/out/pairs.ns | sort -g | tail -1)")
+terminal_pairs
 
 cd "$scratch"/worst
 echo "== worst header"
@@ -257,6 +296,8 @@ table() {
   printf '%-44s %-26s %-14s %s\n' "  ratio of each pair: median (min, max)" \
     "$tty_ratio ($tty_ratio_min, $tty_ratio_max)" "1.2 x piped" \
     "$(over_budget "$tty_ratio <= 1.2")"
+  printf '%-44s %-26s %-14s %s\n' "  instructions, terminal / piped (callgrind)" \
+    "$tty_instructions / $piped_instructions, $instructions_ratio" "" ""
   printf '%-44s %-26s %-14s %s\n' "worst header: time" "$(ms "$worst_mean") ms" "200 ms" \
     "$(over_budget "$worst_mean < 0.2")"
   printf '%-44s %-26s %-14s %s\n' "worst header: system calls, peak resident" \
@@ -297,3 +338,5 @@ echo "== system calls of the twelve-icon run"
 cat "$scratch"/out/icons.strace
 echo "== results (machine: $(nproc) CPUs, $(uname -r))"
 table | tee "$scratch"/out/table.txt
+echo
+terminal_report

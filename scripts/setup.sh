@@ -31,6 +31,7 @@ test_packages=(
   hyperfine
   strace
   time
+  valgrind  # callgrind: the terminal benchmark's instruction counts
   dpkg-dev  # dpkg-shlibdeps: the package's dependencies
   man-db    # man --warnings: the manual pages' lint
   fusefat     # a FAT volume through FUSE, for the save tests

@@ -46,20 +46,6 @@ bool IsBlankRow(const ScreenCanvas& canvas, int row0) {
   return lit == 0;
 }
 
-// A cell is a character of at most a few bytes: compared in place rather than through memcmp,
-// as every frame compares each of its 2,000 cells with what the screen shows.
-bool SameCell(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // Whether the eight cells from column0 on hold no pixel; a row's bytes divide into such groups.
 constexpr int kGroupCells = sizeof(std::uint64_t);
 static_assert(kBytesPerPixelRow % kGroupCells == 0);
@@ -76,10 +62,16 @@ bool IsBlankGroup(const ScreenCanvas& canvas, const std::array<std::size_t, kCel
   return lit == 0;
 }
 
-std::string CellText(const Glyph& rows, CellSymbolSet set) {
+CellChar CellText(const Glyph& rows, CellSymbolSet set) {
   const std::optional<std::uint8_t> code = CodeForGlyph(rows);
-  return code ? std::string(1, static_cast<char>(*code)) : CellSymbol(rows, set);
+  return code ? OneByteCell(static_cast<char>(*code)) : CellSymbol(rows, set);
 }
+
+void AppendCell(std::string& bytes, const CellChar& cell) {
+  bytes.append(cell.bytes.data(), cell.size);
+}
+
+constexpr CellChar kBlankCell = OneByteCell(' ');
 
 }  // namespace
 
@@ -103,7 +95,7 @@ CellFrame RenderCells(const ScreenCanvas& canvas, int terminalColumns, int termi
   frame.rows = std::clamp(terminalRows, 0, kTextRows);
   frame.cells.reserve(static_cast<std::size_t>(frame.columns * frame.rows));
   // Most of a frame is unlit: such a cell is looked up once.
-  const std::string unlit = CellText(Glyph{}, set);
+  const CellChar unlit = CellText(Glyph{}, set);
   for (int row0 = 0; row0 < frame.rows; ++row0) {
     if (IsBlankRow(canvas, row0)) {
       frame.cells.insert(frame.cells.end(), static_cast<std::size_t>(frame.columns), unlit);
@@ -126,7 +118,7 @@ namespace {
 template <typename ShownCell>
 std::string UpdateBytes(const CellFrame& next, CursorMoves& cursorMoves, ShownCell shownCell) {
   const auto same = [&](std::size_t i) {
-    const std::string* shown = shownCell(i);
+    const CellChar* shown = shownCell(i);
     return shown != nullptr && *shown == next.cells[i];
   };
   std::string bytes;
@@ -145,7 +137,7 @@ std::string UpdateBytes(const CellFrame& next, CursorMoves& cursorMoves, ShownCe
     }
     bytes += CursorMoveTo(cursorMoves, row0 + 1, first + 1);
     for (int column0 = first; column0 <= last; ++column0) {
-      bytes += next.cells[rowStart + static_cast<std::size_t>(column0)];
+      AppendCell(bytes, next.cells[rowStart + static_cast<std::size_t>(column0)]);
     }
   }
   return bytes;
@@ -165,9 +157,8 @@ std::string RedrawBytes(CellFrame& shown, CellFrame next, std::string_view clear
   std::string bytes;
   if (shown.cells.empty() || shown.columns != next.columns || shown.rows != next.rows) {
     // Cleared: every cell shows a blank.
-    const std::string blank(1, ' ');
     bytes = clearScreen;
-    bytes += UpdateBytes(next, cursorMoves, [&](std::size_t) { return &blank; });
+    bytes += UpdateBytes(next, cursorMoves, [](std::size_t) { return &kBlankCell; });
   } else {
     bytes += FrameUpdate(shown, next, cursorMoves);
   }
@@ -175,57 +166,119 @@ std::string RedrawBytes(CellFrame& shown, CellFrame next, std::string_view clear
   return bytes;
 }
 
-std::string RedrawCanvas(CellFrame& shown, const ScreenCanvas& canvas, int terminalColumns,
+namespace {
+
+// Appends the cursor move and the cells of text row row0 from its first to its last cell that
+// differ from what the screen shows there. A row the screen shows already, as most are, is passed
+// over in one comparison: cells have no padding, so the same bytes are the same cells.
+void AppendRowChange(std::string& bytes, int row0, const CellChar* shownRow, const CellChar* next,
+                     int columns, CursorMoves& cursorMoves) {
+  if (std::memcmp(shownRow, next, static_cast<std::size_t>(columns) * sizeof(CellChar)) == 0) {
+    return;
+  }
+  int first = 0;
+  int last = columns - 1;
+  while (shownRow[first] == next[first]) {
+    ++first;
+  }
+  while (shownRow[last] == next[last]) {
+    --last;
+  }
+  bytes += CursorMoveTo(cursorMoves, row0 + 1, first + 1);
+  for (int column0 = first; column0 <= last; ++column0) {
+    AppendCell(bytes, next[column0]);
+  }
+}
+
+std::array<CellChar, kTextColumns> FilledRow(CellChar cell) {
+  std::array<CellChar, kTextColumns> row;
+  row.fill(cell);
+  return row;
+}
+
+const std::array<CellChar, kTextColumns> kBlankRow = FilledRow(kBlankCell);
+
+}  // namespace
+
+CellFrame ShownCells(const ShownCanvas& shown) {
+  CellFrame cells;
+  cells.columns = shown.columns;
+  cells.rows = shown.rows;
+  for (int row0 = 0; row0 < shown.rows; ++row0) {
+    for (int column0 = 0; column0 < shown.columns; ++column0) {
+      cells.cells.push_back(
+          shown.cleared
+              ? kBlankCell
+              : shown.grid.cells[static_cast<std::size_t>(row0 * kTextColumns + column0)]);
+    }
+  }
+  return cells;
+}
+
+std::string RedrawCanvas(ShownCanvas& shown, const ScreenCanvas& canvas, int terminalColumns,
                          int terminalRows, CellSymbolSet set, std::string_view clearScreen,
                          CursorMoves& cursorMoves) {
   const int columns = std::clamp(terminalColumns, 0, kTextColumns);
   const int rows = std::clamp(terminalRows, 0, kTextRows);
   std::string bytes;
-  if (shown.cells.empty() || shown.columns != columns || shown.rows != rows) {
-    bytes = clearScreen;  // cleared: every cell shows a blank
-    shown.columns = columns;
-    shown.rows = rows;
-    shown.cells.assign(static_cast<std::size_t>(columns * rows), std::string(1, ' '));
+  // A screen of no cells shows nothing to compare with: it is cleared again, as any new size is.
+  const bool cleared =
+      shown.cleared || columns * rows == 0 || shown.columns != columns || shown.rows != rows;
+  if (cleared) {
+    bytes = clearScreen;  // every cell shows a blank
   }
-  const std::string unlit = CellText(Glyph{}, set);
-  std::vector<std::string> lit(static_cast<std::size_t>(columns));  // a row that holds pixels
-  for (int row0 = 0; row0 < rows; ++row0) {
+  if (shown.grid.cells.empty()) {
+    shown.grid.columns = kTextColumns;
+    shown.grid.rows = kTextRows;
+    shown.grid.cells.resize(static_cast<std::size_t>(kTextColumns * kTextRows));
+  }
+  const CellChar unlit = CellText(Glyph{}, set);
+  const std::array<CellChar, kTextColumns> unlitRow = FilledRow(unlit);
+  std::array<CellChar, kTextColumns> lit{};  // a row that holds pixels
+  // Every row, the ones the screen does not show too: the grid is the whole canvas's.
+  for (int row0 = 0; row0 < kTextRows; ++row0) {
     // Most rows are unlit: their cells are compared with the one unlit cell, not made.
     const bool blank = IsBlankRow(canvas, row0);
     if (!blank) {
       const std::array<std::size_t, kCellSizePx> starts = PixelRowStarts(row0);
       // Eight cells at a time: where none of them holds a pixel, none is looked at alone.
-      for (int group0 = 0; group0 < columns; group0 += kGroupCells) {
-        const int groupEnd = std::min(group0 + kGroupCells, columns);
+      for (int group0 = 0; group0 < kTextColumns; group0 += kGroupCells) {
         const bool unlitGroup = IsBlankGroup(canvas, starts, group0);
-        for (int column0 = group0; column0 < groupEnd; ++column0) {
+        for (int column0 = group0; column0 < group0 + kGroupCells; ++column0) {
           const Glyph cellRows = unlitGroup ? Glyph{} : CellRows(canvas, starts, column0);
           lit[static_cast<std::size_t>(column0)] =
               cellRows == Glyph{} ? unlit : CellText(cellRows, set);
         }
       }
     }
-    const auto next = [&](int column0) -> const std::string& {
-      return blank ? unlit : lit[static_cast<std::size_t>(column0)];
-    };
-    std::string* const shownRow = shown.cells.data() + static_cast<std::ptrdiff_t>(row0 * columns);
-    int first = 0;
-    int last = columns - 1;
-    while (first <= last && SameCell(shownRow[first], next(first))) {
-      ++first;
+    const CellChar* const next = blank ? unlitRow.data() : lit.data();
+    CellChar* const gridRow =
+        shown.grid.cells.data() + static_cast<std::ptrdiff_t>(row0 * kTextColumns);
+    if (row0 < rows) {
+      AppendRowChange(bytes, row0, cleared ? kBlankRow.data() : gridRow, next, columns,
+                      cursorMoves);
     }
-    while (last >= first && SameCell(shownRow[last], next(last))) {
-      --last;
-    }
-    if (first > last) {
-      continue;
-    }
-    bytes += CursorMoveTo(cursorMoves, row0 + 1, first + 1);
-    for (int column0 = first; column0 <= last; ++column0) {
-      bytes += next(column0);
-      shownRow[column0] = next(column0);
-    }
+    std::memcpy(gridRow, next, kTextColumns * sizeof(CellChar));
   }
+  shown.columns = columns;
+  shown.rows = rows;
+  shown.cleared = false;
+  return bytes;
+}
+
+std::string RedrawLastCanvas(ShownCanvas& shown, int terminalColumns, int terminalRows,
+                             std::string_view clearScreen, CursorMoves& cursorMoves) {
+  const int columns = std::clamp(terminalColumns, 0, kTextColumns);
+  const int rows = std::clamp(terminalRows, 0, kTextRows);
+  std::string bytes(clearScreen);
+  for (int row0 = 0; row0 < rows && !shown.grid.cells.empty(); ++row0) {
+    AppendRowChange(bytes, row0, kBlankRow.data(),
+                    shown.grid.cells.data() + static_cast<std::ptrdiff_t>(row0 * kTextColumns),
+                    columns, cursorMoves);
+  }
+  shown.columns = columns;
+  shown.rows = rows;
+  shown.cleared = false;
   return bytes;
 }
 
@@ -239,7 +292,7 @@ std::string PlainLines(const ScreenCanvas& canvas, CellSymbolSet set) {
   for (int row0 = 0; row0 < cells.rows; ++row0) {
     std::string line;
     for (int column0 = 0; column0 < cells.columns; ++column0) {
-      line += cells.cells[static_cast<std::size_t>(row0 * cells.columns + column0)];
+      AppendCell(line, cells.cells[static_cast<std::size_t>(row0 * cells.columns + column0)]);
     }
     line.erase(line.find_last_not_of(' ') + 1);
     bytes += line + "\r\n";

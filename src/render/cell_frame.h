@@ -15,11 +15,11 @@
 namespace zarn {
 
 // The visible part of the text grid, row-major: the top-left rows x columns cells of the 80 x 25
-// grid, each as the UTF-8 bytes of its character. A terminal smaller than the grid sees it cut.
+// grid, each as its character. A terminal smaller than the grid sees it cut.
 struct CellFrame {
   int columns = 0;
   int rows = 0;
-  std::vector<std::string> cells;
+  std::vector<CellChar> cells;
 
   bool operator==(const CellFrame&) const = default;
 };
@@ -52,11 +52,30 @@ std::string FrameUpdate(const CellFrame& previous, const CellFrame& next, Cursor
 std::string RedrawBytes(CellFrame& shown, CellFrame next, std::string_view clearScreen,
                         CursorMoves& cursorMoves);
 
-// The bytes of RedrawBytes(shown, RenderCells(canvas, terminalColumns, terminalRows, set), ...),
-// made a row at a time into shown itself: a frame's worth of cells fewer made, copied and freed.
-std::string RedrawCanvas(CellFrame& shown, const ScreenCanvas& canvas, int terminalColumns,
+// What a terminal's screen shows of the canvas last drawn there, and that canvas's cells over the
+// whole grid, so that it can be drawn again, at any size, without keeping its pixels.
+struct ShownCanvas {
+  CellFrame grid;   // all 80 x 25 cells of the canvas last drawn; empty before the first draw
+  int columns = 0;  // the top-left part of grid the screen shows
+  int rows = 0;
+  bool cleared = true;  // the screen shows blanks: nothing drawn since it was cleared
+};
+
+// What the screen shows: the top-left columns x rows of grid, or blanks where it was cleared.
+CellFrame ShownCells(const ShownCanvas& shown);
+
+// The bytes of RedrawBytes(ShownCells(shown), RenderCells(canvas, terminalColumns, terminalRows,
+// set), ...), made a row at a time into shown itself: a frame's worth of cells fewer made, copied
+// and freed. Where the screen was cleared or the size changed, clearScreen first and then every
+// cell.
+std::string RedrawCanvas(ShownCanvas& shown, const ScreenCanvas& canvas, int terminalColumns,
                          int terminalRows, CellSymbolSet set, std::string_view clearScreen,
                          CursorMoves& cursorMoves);
+
+// The canvas last drawn, drawn again from a cleared screen at this size: what RedrawCanvas of that
+// canvas after a clear would give.
+std::string RedrawLastCanvas(ShownCanvas& shown, int terminalColumns, int terminalRows,
+                             std::string_view clearScreen, CursorMoves& cursorMoves);
 
 // The canvas as plain lines ending in CR LF, down to the last row that holds anything: the text
 // put onto the user's own screen before the canvas screen was ever entered.

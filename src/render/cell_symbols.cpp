@@ -48,7 +48,7 @@ std::size_t Quadrants(const Glyph& rows) {
 
 }  // namespace
 
-std::string CellSymbol(const Glyph& rows, CellSymbolSet set) {
+CellChar CellSymbol(const Glyph& rows, CellSymbolSet set) {
   switch (set) {
     case CellSymbolSet::Braille: {
       std::uint8_t dots = 0;
@@ -60,22 +60,15 @@ std::string CellSymbol(const Glyph& rows, CellSymbolSet set) {
           dots |= kBrailleDotBit[dotRow][1];
         }
       }
-      std::string bytes;
-      AppendBraille(bytes, dots);
-      return bytes;
+      return CellChar{Utf8ThreeBytes(kBrailleFirst + dots), 3};
     }
     case CellSymbolSet::Blocks: {
       const std::uint32_t block = kQuadrantBlocks[Quadrants(rows)];
-      if (block == 0) {
-        return " ";
-      }
-      std::string bytes;
-      AppendUtf8ThreeBytes(bytes, block);
-      return bytes;
+      return block == 0 ? OneByteCell(' ') : CellChar{Utf8ThreeBytes(block), 3};
     }
-    case CellSymbolSet::Ascii: return std::string(1, kQuadrantCharacters[Quadrants(rows)]);
+    case CellSymbolSet::Ascii: return OneByteCell(kQuadrantCharacters[Quadrants(rows)]);
   }
-  return " ";
+  return OneByteCell(' ');
 }
 
 }  // namespace zarn

@@ -5,7 +5,11 @@
 // or quadrant shows when any of its pixels is lit, so one-pixel lines survive the reduction.
 #pragma once
 
-#include <string>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
 
 #include "screen/glyphs.h"
 
@@ -13,7 +17,31 @@ namespace zarn {
 
 enum class CellSymbolSet { Braille, Blocks, Ascii };
 
-// The UTF-8 bytes of the character for rows (top row first, bit 7 leftmost).
-std::string CellSymbol(const Glyph& rows, CellSymbolSet set);
+// One cell's character as UTF-8, held in place: a frame has 2,000 of them, made and compared on
+// every draw. One byte for a character of the set or an ASCII symbol, three for a braille pattern
+// or a block element.
+struct CellChar {
+  std::array<char, 3> bytes{};
+  std::uint8_t size = 0;
+
+  std::string_view Text() const { return std::string_view(bytes.data(), size); }
+  // Compared as one word, the unused bytes being zero.
+  friend bool operator==(const CellChar& a, const CellChar& b) {
+    std::uint32_t first = 0;
+    std::uint32_t second = 0;
+    std::memcpy(&first, &a, sizeof first);
+    std::memcpy(&second, &b, sizeof second);
+    return first == second;
+  }
+};
+static_assert(sizeof(CellChar) == sizeof(std::uint32_t) &&
+              std::has_unique_object_representations_v<CellChar>);
+
+constexpr CellChar OneByteCell(char byte) {
+  return CellChar{{byte, 0, 0}, 1};
+}
+
+// The character for rows (top row first, bit 7 leftmost).
+CellChar CellSymbol(const Glyph& rows, CellSymbolSet set);
 
 }  // namespace zarn

@@ -194,6 +194,18 @@ constexpr std::array<GlyphKey, kGlyphCount> BuildIndex() {
 
 constexpr std::array<GlyphKey, kGlyphCount> kIndex = BuildIndex();
 
+// Every pixel that some glyph lights: a cell lit anywhere else is no glyph, and most cells of a
+// picture are told so without the search.
+constexpr std::uint64_t BuildInk() {
+  std::uint64_t ink = 0;
+  for (const GlyphKey& entry : kIndex) {
+    ink |= entry.key;
+  }
+  return ink;
+}
+
+constexpr std::uint64_t kInk = BuildInk();
+
 static_assert(KeyOf(kGlyphs[0]) == 0, "the space is blank");
 
 }  // namespace
@@ -207,6 +219,9 @@ const Glyph& GlyphFor(std::uint8_t code) {
 
 std::optional<std::uint8_t> CodeForGlyph(const Glyph& rows) {
   const std::uint64_t key = KeyOf(rows);
+  if ((key & ~kInk) != 0) {
+    return std::nullopt;
+  }
   const auto* const found =
       std::lower_bound(kIndex.begin(), kIndex.end(), key,
                        [](const GlyphKey& entry, std::uint64_t k) { return entry.key < k; });

@@ -5,7 +5,7 @@
 namespace zarn {
 
 void AppendBraille(std::string& out, std::uint8_t dots) {
-  AppendUtf8ThreeBytes(out, 0x2800u + dots);
+  AppendUtf8ThreeBytes(out, kBrailleFirst + dots);
 }
 
 }  // namespace zarn

@@ -16,6 +16,8 @@ inline constexpr std::size_t kBrailleDotRows = 4;
 inline constexpr std::uint8_t kBrailleDotBit[kBrailleDotRows][kBrailleDotColumns] = {
     {0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
 
+inline constexpr std::uint32_t kBrailleFirst = 0x2800;  // the pattern without dots
+
 // Appends the UTF-8 bytes (always three) of the pattern whose dots are set in dots.
 void AppendBraille(std::string& out, std::uint8_t dots);
 

@@ -50,10 +50,15 @@ Utf8Character DecodeUtf8(std::span<const std::uint8_t> bytes) {
   return {Utf8Status::Character, length, code};
 }
 
+std::array<char, 3> Utf8ThreeBytes(std::uint32_t codePoint) {
+  return {static_cast<char>(0xE0 | (codePoint >> 12)),
+          static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)),
+          static_cast<char>(0x80 | (codePoint & 0x3F))};
+}
+
 void AppendUtf8ThreeBytes(std::string& out, std::uint32_t codePoint) {
-  out += static_cast<char>(0xE0 | (codePoint >> 12));
-  out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-  out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  const std::array<char, 3> bytes = Utf8ThreeBytes(codePoint);
+  out.append(bytes.data(), bytes.size());
 }
 
 }  // namespace zarn

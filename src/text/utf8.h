@@ -2,6 +2,7 @@
 // the characters a terminal sends for key presses; and writing the characters drawn there.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -26,8 +27,9 @@ struct Utf8Character {
 // of one byte.
 Utf8Character DecodeUtf8(std::span<const std::uint8_t> bytes);
 
-// Appends the three UTF-8 bytes of a character from U+0800 to U+FFFF (the braille patterns, the
-// block elements).
+// The three UTF-8 bytes of a character from U+0800 to U+FFFF (the braille patterns, the block
+// elements).
+std::array<char, 3> Utf8ThreeBytes(std::uint32_t codePoint);
 void AppendUtf8ThreeBytes(std::string& out, std::uint32_t codePoint);
 
 }  // namespace zarn

@@ -29,8 +29,8 @@ CursorMoves Moves(int* built = nullptr) {
                      {}};
 }
 
-const std::string& Cell(const CellFrame& frame, int row, int column) {
-  return frame.cells[static_cast<std::size_t>((row - 1) * frame.columns + (column - 1))];
+std::string_view Cell(const CellFrame& frame, int row, int column) {
+  return frame.cells[static_cast<std::size_t>((row - 1) * frame.columns + (column - 1))].Text();
 }
 
 // Text drawn on the canvas reads as text, whichever symbol set the pixels use.
@@ -57,30 +57,30 @@ TEST(CellRender, NonGlyphCellShowsItsPixelsAsBrailleBlocksOrAscii) {
   ASSERT_FALSE(CodeForGlyph(full).has_value());
   ASSERT_FALSE(CodeForGlyph(topLeftPixel).has_value());
 
-  EXPECT_EQ(CellSymbol(full, CellSymbolSet::Braille), "\u28FF");
-  EXPECT_EQ(CellSymbol(topLeftPixel, CellSymbolSet::Braille), "\u2801");
-  EXPECT_EQ(CellSymbol(bottomRightPixel, CellSymbolSet::Braille), "\u2880");
-  EXPECT_EQ(CellSymbol(leftColumnLine, CellSymbolSet::Braille), "\u2847");  // dots 1 2 3 7
+  EXPECT_EQ(CellSymbol(full, CellSymbolSet::Braille).Text(), "\u28FF");
+  EXPECT_EQ(CellSymbol(topLeftPixel, CellSymbolSet::Braille).Text(), "\u2801");
+  EXPECT_EQ(CellSymbol(bottomRightPixel, CellSymbolSet::Braille).Text(), "\u2880");
+  EXPECT_EQ(CellSymbol(leftColumnLine, CellSymbolSet::Braille).Text(), "\u2847");  // dots 1 2 3 7
 
-  EXPECT_EQ(CellSymbol(full, CellSymbolSet::Ascii), "#");
-  EXPECT_EQ(CellSymbol(topLeftPixel, CellSymbolSet::Ascii), "`");
-  EXPECT_EQ(CellSymbol(bottomRightPixel, CellSymbolSet::Ascii), ".");
-  EXPECT_EQ(CellSymbol(leftColumnLine, CellSymbolSet::Ascii), "[");
+  EXPECT_EQ(CellSymbol(full, CellSymbolSet::Ascii).Text(), "#");
+  EXPECT_EQ(CellSymbol(topLeftPixel, CellSymbolSet::Ascii).Text(), "`");
+  EXPECT_EQ(CellSymbol(bottomRightPixel, CellSymbolSet::Ascii).Text(), ".");
+  EXPECT_EQ(CellSymbol(leftColumnLine, CellSymbolSet::Ascii).Text(), "[");
 
   // The block elements the Linux console's fonts have: halves, a shade, the full block.
   const Glyph rightColumnLine = {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01};
   const Glyph topRow = {0xFF, 0, 0, 0, 0, 0, 0, 0};
   const Glyph diagonal = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
   const Glyph threeQuadrants = {0x81, 0, 0, 0, 0, 0, 0, 0x80};
-  EXPECT_EQ(CellSymbol(Glyph{}, CellSymbolSet::Blocks), " ");
-  EXPECT_EQ(CellSymbol(full, CellSymbolSet::Blocks), "\u2588");
-  EXPECT_EQ(CellSymbol(topLeftPixel, CellSymbolSet::Blocks), "\u2580");
-  EXPECT_EQ(CellSymbol(bottomRightPixel, CellSymbolSet::Blocks), "\u2584");
-  EXPECT_EQ(CellSymbol(leftColumnLine, CellSymbolSet::Blocks), "\u258C");
-  EXPECT_EQ(CellSymbol(rightColumnLine, CellSymbolSet::Blocks), "\u2590");
-  EXPECT_EQ(CellSymbol(topRow, CellSymbolSet::Blocks), "\u2580");
-  EXPECT_EQ(CellSymbol(diagonal, CellSymbolSet::Blocks), "\u2592");
-  EXPECT_EQ(CellSymbol(threeQuadrants, CellSymbolSet::Blocks), "\u2588");
+  EXPECT_EQ(CellSymbol(Glyph{}, CellSymbolSet::Blocks).Text(), " ");
+  EXPECT_EQ(CellSymbol(full, CellSymbolSet::Blocks).Text(), "\u2588");
+  EXPECT_EQ(CellSymbol(topLeftPixel, CellSymbolSet::Blocks).Text(), "\u2580");
+  EXPECT_EQ(CellSymbol(bottomRightPixel, CellSymbolSet::Blocks).Text(), "\u2584");
+  EXPECT_EQ(CellSymbol(leftColumnLine, CellSymbolSet::Blocks).Text(), "\u258C");
+  EXPECT_EQ(CellSymbol(rightColumnLine, CellSymbolSet::Blocks).Text(), "\u2590");
+  EXPECT_EQ(CellSymbol(topRow, CellSymbolSet::Blocks).Text(), "\u2580");
+  EXPECT_EQ(CellSymbol(diagonal, CellSymbolSet::Blocks).Text(), "\u2592");
+  EXPECT_EQ(CellSymbol(threeQuadrants, CellSymbolSet::Blocks).Text(), "\u2588");
 
   ScreenCanvas canvas;
   PutCell(canvas, 5, 10, full);
@@ -139,7 +139,8 @@ TEST(CellRender, UpdateRedrawsOnlyTheChangedSpanOfChangedRows) {
 
 // The console draws a row at a time into what the screen shows; a step of the sequence below
 // (first frame, change, no change, a smaller window, a blank canvas) must give the same bytes
-// and the same shown frame as the whole frame made and compared.
+// and the same shown frame as the whole frame made and compared, and so must drawing the canvas
+// again from the cells kept, after a clear, at any size.
 TEST(CellRender, RedrawCanvasMatchesTheWholeFrameRedraw) {
   ScreenCanvas text;
   PutCell(text, 1, 1, GlyphFor('A'));
@@ -164,7 +165,7 @@ TEST(CellRender, RedrawCanvasMatchesTheWholeFrameRedraw) {
                         {&changed, 9, 25}};
   for (const CellSymbolSet set : {CellSymbolSet::Braille, CellSymbolSet::Ascii}) {
     CellFrame wholeShown;
-    CellFrame rowShown;
+    ShownCanvas rowShown;
     CursorMoves wholeMoves = Moves();
     CursorMoves rowMoves = Moves();
     for (const Step& step : steps) {
@@ -174,7 +175,16 @@ TEST(CellRender, RedrawCanvasMatchesTheWholeFrameRedraw) {
       EXPECT_EQ(
           RedrawCanvas(rowShown, *step.canvas, step.columns, step.rows, set, "<clear>", rowMoves),
           whole);
-      EXPECT_EQ(rowShown, wholeShown);
+      EXPECT_EQ(ShownCells(rowShown), wholeShown);
+      // Drawn again from its cells on a cleared screen, at this size and at a larger one.
+      for (const auto& [columns, rows] : {std::pair{step.columns, step.rows}, std::pair{80, 30}}) {
+        ShownCanvas again = rowShown;
+        CellFrame cleared;
+        EXPECT_EQ(RedrawLastCanvas(again, columns, rows, "<clear>", rowMoves),
+                  RedrawBytes(cleared, RenderCells(*step.canvas, columns, rows, set), "<clear>",
+                              wholeMoves));
+        EXPECT_EQ(ShownCells(again), cleared);
+      }
     }
   }
 }

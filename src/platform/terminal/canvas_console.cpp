@@ -33,7 +33,7 @@ void CanvasConsole::EnterGraphics() {
   }
   inGraphics_ = true;
   enterPending_ = true;
-  shown_ = CellFrame{};
+  shown_.cleared = true;
 }
 
 void CanvasConsole::LeaveGraphics() {
@@ -76,16 +76,19 @@ void CanvasConsole::Show(const ScreenCanvas& canvas, ShowMoment moment) {
 }
 
 void CanvasConsole::RedrawIfAsked() {
-  if (!TakeRedrawRequest() || !inGraphics_ || !lastCanvas_) {
+  if (!TakeRedrawRequest() || !inGraphics_ || shown_.grid.cells.empty()) {
     return;
   }
-  shown_ = CellFrame{};  // after a resume the screen was cleared; after a resize it may be
-  Draw(*lastCanvas_, false);
+  // After a resume the screen was cleared; after a resize it may be.
+  const WindowSize window = CurrentWindowSize();
+  Send(RedrawLastCanvas(shown_, window.columns, window.rows, codes_.clearScreen,
+                        codes_.cursorMoves));
+  lastDraw_ = std::chrono::steady_clock::now();
 }
 
 void CanvasConsole::Draw(const ScreenCanvas& canvas, bool holdForLeaving) {
   if (TakeRedrawRequest()) {
-    shown_ = CellFrame{};
+    shown_.cleared = true;
   }
   const WindowSize window = CurrentWindowSize();
   const std::string bytes = RedrawCanvas(shown_, canvas, window.columns, window.rows, symbols_,
@@ -95,26 +98,23 @@ void CanvasConsole::Draw(const ScreenCanvas& canvas, bool holdForLeaving) {
   } else {
     Send(bytes);
   }
-  Remember(canvas);
+  startupCanvas_.reset();
   lastDraw_ = std::chrono::steady_clock::now();
 }
 
 // Before the canvas screen was ever entered (a failure at the very start) the text goes onto the
 // user's screen as plain lines: the rows down to the last one that holds anything.
 void CanvasConsole::ShowOnStartupScreen(const ScreenCanvas& canvas) {
-  if (lastCanvas_ && lastCanvas_->image == canvas.image) {
+  if (startupCanvas_ && startupCanvas_->image == canvas.image) {
     return;
   }
   WriteAllOrGiveUp(kOutput, PlainLines(canvas, symbols_));
-  Remember(canvas);
-}
-
-void CanvasConsole::Remember(const ScreenCanvas& canvas) {
-  if (!lastCanvas_) {
-    lastCanvas_ = std::make_unique<ScreenCanvas>(canvas);  // a copy, not a cleared one copied over
-    return;
+  if (!startupCanvas_) {
+    startupCanvas_ =
+        std::make_unique<ScreenCanvas>(canvas);  // a copy, not a cleared one copied over
+  } else {
+    *startupCanvas_ = canvas;
   }
-  *lastCanvas_ = canvas;
 }
 
 }  // namespace zarn::platform

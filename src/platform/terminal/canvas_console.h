@@ -1,5 +1,6 @@
 // The console policy every host shares, knowing no host: whether the canvas screen is on, what
-// it shows, the canvas last drawn (drawn anew when the window asks), progress redraws at most
+// it shows, the canvas last drawn (drawn anew, from its cells, when the window asks), progress
+// redraws at most
 // about thirty times a second, and plain lines on the user's own screen before the canvas
 // screen was ever entered. Its bytes go out through the host's standard output; a host adds
 // only what differs: the window's size, entering and leaving the canvas screen, and reading
@@ -66,7 +67,6 @@ class CanvasConsole : public ConsolePort {
   // frame.
   void Send(std::string_view bytes);
   void ShowOnStartupScreen(const ScreenCanvas& canvas);
-  void Remember(const ScreenCanvas& canvas);
 
   ConsoleSides sides_;
   CellSymbolSet symbols_;
@@ -74,8 +74,10 @@ class CanvasConsole : public ConsolePort {
   bool inGraphics_ = false;
   bool enterPending_ = false;  // in graphics, the canvas screen not yet entered
   std::string held_;           // the frame drawn just before leaving, sent with the leaving
-  CellFrame shown_;            // what the screen shows; empty after a clear
-  std::unique_ptr<ScreenCanvas> lastCanvas_;
+  ShownCanvas shown_;          // what the screen shows, and the last canvas's cells
+  // The canvas last put on the user's screen as plain lines, so that the same one is not put
+  // there twice; none once the canvas screen was drawn on.
+  std::unique_ptr<ScreenCanvas> startupCanvas_;
   std::chrono::steady_clock::time_point lastDraw_{};
 };
 

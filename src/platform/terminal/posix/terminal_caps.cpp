@@ -16,6 +16,15 @@
 // The terminfo headers define a macro for every capability name; they come last and stay here.
 #include <curses.h>
 #include <term.h>
+namespace {
+// The loaded description's size, by the library's names for it, which the code below needs free.
+int DescribedColumns() {
+  return columns;
+}
+int DescribedLines() {
+  return lines;
+}
+}  // namespace
 #undef columns
 #undef lines
 
@@ -51,8 +60,12 @@ std::string WithoutPadding(std::string_view value) {
 }
 
 // The bytes the library's output routine sends for a capability string: on a serial line its
-// padding honoured as the line's speed and flow control ask, on a pseudo-terminal dropped.
+// padding honoured as the line's speed and flow control ask, on a pseudo-terminal dropped. The
+// routine interprets nothing but padding: a string without any is sent as it is.
 std::string ThroughOutputRoutine(const char* value, bool dropPadding) {
+  if (std::string_view(value).find("$<") == std::string_view::npos) {
+    return std::string(value);
+  }
   const std::string sent = dropPadding ? WithoutPadding(value) : std::string(value);
   std::string bytes;
   routineOutput = &bytes;
@@ -77,22 +90,17 @@ bool IsPseudoTerminal(int descriptor) {
 #endif
 }
 
-const char* RawCapability(const char* name) {
-  const char* value = tigetstr(name);
-  return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
-}
-
 // How the strings of one terminal are made.
 struct Output {
   bool described = false;
   bool dropPadding = false;
 };
 
-std::string Capability(const char* name, std::string_view fallback, Output output) {
+// value: a string of the loaded description, null where it has none.
+std::string Capability(const char* value, std::string_view fallback, Output output) {
   if (!output.described) {
     return std::string(fallback);
   }
-  const char* value = RawCapability(name);
   return value == nullptr ? std::string() : ThroughOutputRoutine(value, output.dropPadding);
 }
 
@@ -107,20 +115,63 @@ std::string CursorMove(int row, int column, Output output, const std::string& cu
 }
 
 struct KeyCapability {
-  const char* name;
+  const char* value;
   std::uint8_t scanCode;
 };
 
-constexpr KeyCapability kKeyCapabilities[] = {
-    {"kcuu1", scan::kUp},     {"kcud1", scan::kDown},   {"kcub1", scan::kLeft},
-    {"kcuf1", scan::kRight},  {"khome", scan::kHome},   {"kend", scan::kEnd},
-    {"kpp", scan::kPageUp},   {"knp", scan::kPageDown}, {"kich1", scan::kInsert},
-    {"kdch1", scan::kDelete}, {"kf1", scan::kF1},       {"kf2", scan::kF1 + 1},
-    {"kf3", scan::kF1 + 2},   {"kf4", scan::kF1 + 3},   {"kf5", scan::kF1 + 4},
-    {"kf6", scan::kF1 + 5},   {"kf7", scan::kF1 + 6},   {"kf8", scan::kF1 + 7},
-    {"kf9", scan::kF1 + 8},   {"kf10", scan::kF1 + 9},  {"kf11", scan::kF11},
-    {"kf12", scan::kF12},
+constexpr std::size_t kKeys = 22;
+
+// The strings the program uses of the loaded description, by the library's own names for them:
+// each an index into the loaded entry, where tigetstr would look its name up every time. Null
+// where the description has none, or where no description is loaded.
+struct LoadedStrings {
+  const char* clear = nullptr;
+  const char* enterAlternate = nullptr;
+  const char* hideCursor = nullptr;
+  const char* keypadOn = nullptr;
+  const char* wrapOff = nullptr;
+  const char* leaveAlternate = nullptr;
+  const char* wrapOn = nullptr;
+  const char* keypadOff = nullptr;
+  const char* showCursor = nullptr;
+  const char* cursorMove = nullptr;
+  std::array<KeyCapability, kKeys> keys{};
 };
+
+const char* Present(const char* value) {
+  return value == reinterpret_cast<const char*>(-1) ? nullptr : value;  // cancelled
+}
+
+LoadedStrings StringsOf(bool described) {
+  if (!described) {
+    return {};
+  }
+  LoadedStrings loaded{
+      Present(clear_screen),
+      Present(enter_ca_mode),
+      Present(cursor_invisible),
+      Present(keypad_xmit),
+      Present(exit_am_mode),
+      Present(exit_ca_mode),
+      Present(enter_am_mode),
+      Present(keypad_local),
+      Present(cursor_normal),
+      Present(cursor_address),
+      {{
+          {key_up, scan::kUp},        {key_down, scan::kDown},      {key_left, scan::kLeft},
+          {key_right, scan::kRight},  {key_home, scan::kHome},      {key_end, scan::kEnd},
+          {key_ppage, scan::kPageUp}, {key_npage, scan::kPageDown}, {key_ic, scan::kInsert},
+          {key_dc, scan::kDelete},    {key_f1, scan::kF1},          {key_f2, scan::kF1 + 1},
+          {key_f3, scan::kF1 + 2},    {key_f4, scan::kF1 + 3},      {key_f5, scan::kF1 + 4},
+          {key_f6, scan::kF1 + 5},    {key_f7, scan::kF1 + 6},      {key_f8, scan::kF1 + 7},
+          {key_f9, scan::kF1 + 8},    {key_f10, scan::kF1 + 9},     {key_f11, scan::kF11},
+          {key_f12, scan::kF12},
+      }}};
+  for (KeyCapability& key : loaded.keys) {
+    key.value = Present(key.value);
+  }
+  return loaded;
+}
 
 // Loaded once per process: a second load would only replace the same description.
 bool LoadDescription(int descriptor) {
@@ -139,44 +190,46 @@ bool CanAddressCursor(int descriptor) {
   if (!LoadDescription(descriptor)) {
     return true;  // an unknown type gets the common ANSI forms
   }
-  const char* cup = RawCapability("cup");
+  const char* cup = Present(cursor_address);
   return cup != nullptr && *cup != '\0';
 }
 
 TerminalCapabilities LoadTerminalCapabilities(int descriptor) {
   const bool described = LoadDescription(descriptor);
   const Output output{described, IsPseudoTerminal(descriptor)};
+  const LoadedStrings loaded = StringsOf(described);
 
   TerminalCapabilities caps;
-  caps.clearScreen = Capability("clear", "\x1b[H\x1b[2J", output);
-  caps.enterCanvas = Capability("smcup", "\x1b[?1049h", output) +
-                     Capability("civis", "\x1b[?25l", output) + Capability("smkx", "", output) +
-                     Capability("rmam", "\x1b[?7l", output) + caps.clearScreen;
+  caps.clearScreen = Capability(loaded.clear, "\x1b[H\x1b[2J", output);
+  caps.enterCanvas = Capability(loaded.enterAlternate, "\x1b[?1049h", output) +
+                     Capability(loaded.hideCursor, "\x1b[?25l", output) +
+                     Capability(loaded.keypadOn, "", output) +
+                     Capability(loaded.wrapOff, "\x1b[?7l", output) + caps.clearScreen;
   // Without an alternate screen the canvas would stay under what comes after the run: the
   // user's screen is cleared instead, as it was when the canvas came.
-  const std::string leaveAlternate = Capability("rmcup", "\x1b[?1049l", output);
-  caps.leaveCanvas = Capability("smam", "\x1b[?7h", output) + Capability("rmkx", "", output) +
-                     Capability("cnorm", "\x1b[?25h", output) +
+  const std::string leaveAlternate = Capability(loaded.leaveAlternate, "\x1b[?1049l", output);
+  caps.leaveCanvas = Capability(loaded.wrapOn, "\x1b[?7h", output) +
+                     Capability(loaded.keypadOff, "", output) +
+                     Capability(loaded.showCursor, "\x1b[?25h", output) +
                      (leaveAlternate.empty() ? caps.clearScreen : leaveAlternate);
 
   // Kept as the description spells it: each move is filled in, then padded, when first used.
-  const char* cup = described ? RawCapability("cup") : nullptr;
+  const char* cup = loaded.cursorMove;
   caps.cursorMoves.build = [output, cup = std::string(cup == nullptr ? "" : cup)](int row,
                                                                                   int column) {
     return CursorMove(row, column, output, cup);
   };
 
   if (described) {
-    for (const KeyCapability& key : kKeyCapabilities) {
+    for (const KeyCapability& key : loaded.keys) {
       // What the keyboard sends, matched as it is: no padding to honour.
-      const char* value = RawCapability(key.name);
-      std::string bytes = value == nullptr ? std::string() : std::string(value);
+      std::string bytes = key.value == nullptr ? std::string() : std::string(key.value);
       if (!bytes.empty()) {
         caps.keySequences.push_back(KeySequence{std::move(bytes), key.scanCode});
       }
     }
-    const int columns = tigetnum("cols");
-    const int rows = tigetnum("lines");
+    const int columns = DescribedColumns();
+    const int rows = DescribedLines();
     if (columns > 0) {
       caps.columns = columns;
     }

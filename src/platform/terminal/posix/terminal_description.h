@@ -1,7 +1,7 @@
 // What the terminal description (terminfo) says about the user's terminal, turned into ready
-// byte strings at start, so that signal handlers never consult it. Every string the terminal
-// gets is made by the library's own output routine, which honours or drops its padding; none
-// is sent as the description spells it.
+// byte strings at start, so that signal handlers never consult it. Every string that asks for
+// padding goes through the library's own output routine, which honours or drops it; none reaches
+// the terminal with its padding spelled out.
 #pragma once
 
 #include <string>

@@ -8,7 +8,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -28,9 +27,12 @@ bool EnvironmentNamesUtf8() {
     if (value == nullptr || *value == '\0') {
       continue;
     }
+    // Lowered by hand: the C library's tolower reads the locale's tables, pages of their own.
     std::string name(value);
     for (char& c : name) {
-      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (c >= 'A' && c <= 'Z') {
+        c = static_cast<char>(c - 'A' + 'a');
+      }
     }
     return name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
   }
