@@ -16,6 +16,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+# What the cases try is the programs' behaviour, not their speed: they run the windows preset's
+# programs built at -O1 (the windows-tests preset), which compile in half the time.
+windows_build=build-windows-tests
 
 programs=(bmpzarn zarnfont)
 
@@ -35,9 +38,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 
 echo "== windows build"
-scripts/build.sh windows >/dev/null
+scripts/build.sh windows-tests >/dev/null
 for program in "${programs[@]}"; do
-  exe=build-windows/$program.exe
+  exe=$windows_build/$program.exe
   # Statically linked: nothing but the DLLs every Windows has.
   extra=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' |
     grep -viE '^(kernel32|msvcrt|user32|advapi32|bcrypt|ws2_32|shell32|ole32)\.dll$' || true)
@@ -47,7 +50,7 @@ for program in "${programs[@]}"; do
   fi
 done
 # The COM library is loaded by the PNG export itself: linked, it would be loaded by every command.
-if x86_64-w64-mingw32-objdump -p build-windows/zarnfont.exe | grep -i 'DLL Name: ole32' >/dev/null; then
+if x86_64-w64-mingw32-objdump -p "$windows_build/zarnfont.exe" | grep -i 'DLL Name: ole32' >/dev/null; then
   echo "FAIL: zarnfont.exe loads ole32.dll at start-up; only its export needs it" >&2
   exit 1
 fi
@@ -314,7 +317,7 @@ compare_case() {
   (cd "$dir/linux/files" && "$setup")
   cp -a "$dir/linux/files/." "$dir/windows/files/"
   run_side "$dir/linux" "$input" "$root/build/$program" "$@"
-  run_side "$dir/windows" "$input" wine "$root/build-windows/$program.exe" "$@"
+  run_side "$dir/windows" "$input" wine "$root/$windows_build/$program.exe" "$@"
   # bmpzarn's account on standard error names the directory each side ran in, in its own form.
   local linux_files windows_files
   linux_files=$(realpath "$dir/linux/files")
@@ -441,7 +444,7 @@ extract_backslash_case() {
   done
   (cd "$beside/linux" && "$root/build/zarnfont" extract sub/ZarnBig.fnt >out 2>&1) || true
   local status=0
-  (cd "$beside/windows" && wine "$root/build-windows/zarnfont.exe" extract 'sub\ZarnBig.fnt' \
+  (cd "$beside/windows" && wine "$root/$windows_build/zarnfont.exe" extract 'sub\ZarnBig.fnt' \
     >out 2>&1) || status=$?
   if [ "$status" -eq 0 ] && grep -qF 'slot 1: sub\ZarnBig-icons\ICON01.BMP' "$beside/windows/out" &&
     [ "$(tr '\134' / <"$beside/windows/out")" = "$(cat "$beside/linux/out")" ] &&
@@ -470,7 +473,7 @@ cat "$scratch/drive-c.lines"
 # the font files they came from.
 round_trip_case() {
   local side=$1 from=$scratch/zarnfont-extract/$1/files program=$root/build/bmpzarn
-  [ "$side" = windows ] && program="wine $root/build-windows/bmpzarn.exe"
+  [ "$side" = windows ] && program="wine $root/$windows_build/bmpzarn.exe"
   local status=0
   (cd "$from/back" && $program </dev/null >/dev/null 2>&1) || status=$?
   if [ "$status" -eq 0 ] && cmp -s "$from/ZarnBig.fnt" "$from/back/ZarnBig.fnt" &&
@@ -495,7 +498,7 @@ mkdir -p "$concurrent/linux" "$concurrent/windows"
 pids=()
 for k in 1 2 3 4; do
   (cd "$concurrent/windows" &&
-    wine "$root/build-windows/bmpzarn.exe" </dev/null >"$concurrent/out$k" 2>&1) &
+    wine "$root/$windows_build/bmpzarn.exe" </dev/null >"$concurrent/out$k" 2>&1) &
   pids+=($!)
 done
 statuses=()
@@ -545,7 +548,7 @@ shared=$scratch/console-shared-with-cmd
 rm -rf "$shared"
 mkdir -p "$shared/files"
 (cd "$shared/files" && one_icon)
-(mode=console run_side "$shared" "" wine cmd /c "Z:${root//\//\\}\\build-windows\\bmpzarn.exe")
+(mode=console run_side "$shared" "" wine cmd /c "Z:${root//\//\\}\\${windows_build}\\bmpzarn.exe")
 cases=$((cases + 1))
 if [ "$(cat "$shared/status")" = 0 ] && ! grep -aq "$hold_prompt" "$shared/stdout" &&
   [ -f "$shared/files/ZarnBig.fnt" ]; then

@@ -43,7 +43,7 @@ tests=$(($(nproc) * 2))
 echo "== default build"
 scripts/build.sh default
 beside sanitize-build scripts/build.sh sanitize
-beside windows-build scripts/build.sh windows
+beside windows-build scripts/build.sh windows-tests
 ctest --preset default -j "$tests"
 echo "== sanitize build"
 shown sanitize-build

@@ -40,15 +40,14 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
+using testing::kEarlierBig;
+using testing::kEarlierSmall;
 using testing::ProcessOptions;
 using testing::ProgramChild;
 using testing::StraceProgram;
 using testing::TemporaryFilesIn;
 using testing::TestVolume;
 using testing::UnderStrace;
-
-const std::vector<std::uint8_t> kEarlierBig(6967, 0x11);
-const std::vector<std::uint8_t> kEarlierSmall(3511, 0x22);
 
 // Signals that end a process; all but SIGKILL are caught by the program's own handler.
 struct EndingSignal {

@@ -12,16 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/posix/same_file.h"
 #include "platform/files/temporary_name_noise.h"
 
 namespace zarn::platform {
 namespace {
 
 constexpr std::size_t kListingBytes = 16 * 1024;
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 void RemoveIfEnded(int directory, const char* name, std::uint64_t largestBytes) {
   struct stat named {};
