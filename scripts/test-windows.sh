@@ -19,6 +19,9 @@ root=$PWD
 # What the cases try is the programs' behaviour, not their speed: they run the windows preset's
 # programs built at -O1 (the windows-tests preset), which compile in half the time.
 windows_build=build-windows-tests
+# Debian's own python3 (setup.sh's), called by its path: it starts in a tenth of the time of a
+# python3 that a version manager's shim on PATH stands for, and each case calls it twice.
+python=/usr/bin/python3
 
 programs=(bmpzarn zarnfont)
 
@@ -119,7 +122,7 @@ disk_full_at_small_font() {
   cp "$samples/circle.bmp" .
   printf 'earlier big' >ZarnBig.fnt
   printf 'earlier small' >ZarnSmal.fnt
-  python3 -c 'import os
+  "$python" -c 'import os
 info = os.statvfs(".")
 with open("filler", "wb") as f:
     f.write(b"\xee" * ((info.f_bavail - 2) * info.f_bsize))'
@@ -209,9 +212,9 @@ make_pictures() {
     pnmtopng $base.pbm >$base-np.png 2>/dev/null
     ppmtobmp $base.pbm >$base-np.bmp 2>/dev/null
     pnmtopnm -plain $base.pbm >$base-plain.pbm
-    # Debian's own python3, which python3-pil is for.
+    # Debian's own python3 is the one python3-pil is for.
     for mode in 1:bmp L:png P:gif RGBA:png; do
-      /usr/bin/python3 -c "$pillow" $base.pbm "${mode%:*}" "$base-pil${mode%:*}.${mode#*:}"
+      "$python" -c "$pillow" $base.pbm "${mode%:*}" "$base-pil${mode%:*}.${mode#*:}"
     done
   done
   convert "$samples/smile.bmp" "$samples/circle.bmp" "$samples/cross.bmp" "$samples/square.bmp" \
@@ -273,7 +276,7 @@ run_side() {
     cd "$dir/files"
     status=0
     if [ "$mode" = console ]; then
-      "$root/scripts/pty-run.py" "$dir/stdout" "$input" "$@" </dev/null 2>"$dir/stderr" ||
+      "$python" "$root/scripts/pty-run.py" "$dir/stdout" "$input" "$@" </dev/null 2>"$dir/stderr" ||
         status=$?
     elif [ "$mode" = full ]; then
       printf '%s' "$input" | "$@" >/dev/full 2>"$dir/stderr" || status=$?
@@ -288,7 +291,7 @@ run_side() {
 
 # Puts <directory> in FILE wherever the text DIRECTORY stands.
 name_directory() {
-  python3 -c 'import sys
+  "$python" -c 'import sys
 path, text = sys.argv[1], sys.argv[2].encode()
 with open(path, "rb") as f:
     data = f.read()
@@ -341,8 +344,9 @@ compare_case() {
     # A PNG that differs in its bytes (the export's) must still show the same pixels.
     if cmp -s "$dir/linux/files/$file" "$dir/windows/files/$file"; then
       continue
-    elif [[ $file != *.png ]] || [ "$("$root/scripts/png-pixels.py" "$dir/linux/files/$file")" != \
-      "$("$root/scripts/png-pixels.py" "$dir/windows/files/$file")" ]; then
+    elif [[ $file != *.png ]] ||
+      [ "$("$python" "$root/scripts/png-pixels.py" "$dir/linux/files/$file")" != \
+        "$("$python" "$root/scripts/png-pixels.py" "$dir/windows/files/$file")" ]; then
       problems+=("$file")
     fi
   done < <(cd "$dir/linux/files" && find . -type f -printf '%P\0')
