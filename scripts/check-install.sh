@@ -2,10 +2,12 @@
 # Checks both ways to install for real: `cmake --install` into a scratch prefix, and the Debian
 # package unpacked into a scratch root (`dpkg-deb -x`). Each installed program must convert a
 # copy of the samples into the same font files as the build's own program; the manual pages
-# must lint clean; the package's control fields must name what the programs really need.
+# must lint clean; the package's control fields must name what the programs really need; the
+# browser page (built first, build-web/) must be installed as it was built.
 #   scripts/check-install.sh          builds the programs preset (build-programs/) and checks it
-#   scripts/check-install.sh BUILD    checks the build folder BUILD (brought up to date, not
-#                                     configured), e.g. build/ once the default preset is built
+#   scripts/check-install.sh BUILD    checks the build folder BUILD (brought up to date, given
+#                                     the page to install), e.g. build/ once the default preset
+#                                     is built
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-programs}
@@ -17,13 +19,17 @@ fail() {
   exit 1
 }
 
+echo "-- building the browser page (build-web/)"
+scripts/build.sh web >/dev/null
+web_page=$PWD/build-web/bmpzarn.html
 if [ $# -eq 0 ]; then
   echo "-- configuring the programs (build-programs/)"
-  cmake --preset programs --log-level=WARNING >/dev/null
+  cmake --preset programs --log-level=WARNING -DZARN_WEB_PAGE="$web_page" >/dev/null
 fi
 [ -f "$build/CMakeCache.txt" ] || fail "$build is not a configured build folder"
+cmake -DZARN_WEB_PAGE="$web_page" "$build" >/dev/null
 echo "-- building the programs ($build/)"
-cmake --build "$build" -j "$(nproc)" >/dev/null
+cmake --build "$build" -j "${ZARN_JOBS:-$(nproc)}" >/dev/null
 version=$("$build/bmpzarn" --version)
 version=${version#bmpzarn }
 
@@ -45,12 +51,14 @@ convert_samples() {
 
 convert_samples "$(realpath "$build")/bmpzarn" "$work/reference"
 
-# The installed tree under $1 holds exactly the program and its manual page, and converts.
+# The installed tree under $1 holds exactly the programs, their manual pages and the page, and
+# converts.
 check_tree() {
   local files
   files=$(cd "$1" && find . -type f -o -type l | sort)
-  [ "$files" = $'./bin/bmpzarn\n./bin/zarnfont\n./share/man/man1/bmpzarn.1.gz\n./share/man/man1/zarnfont.1.gz' ] ||
+  [ "$files" = $'./bin/bmpzarn\n./bin/zarnfont\n./share/bmpzarn/bmpzarn.html\n./share/man/man1/bmpzarn.1.gz\n./share/man/man1/zarnfont.1.gz' ] ||
     fail "$1 holds other files than expected: $files"
+  cmp -s "$1/share/bmpzarn/bmpzarn.html" "$web_page" || fail "$1 holds another bmpzarn.html than built"
   for program in bmpzarn zarnfont; do
     [ "$("$1/bin/$program" --version)" = "$program $version" ] || fail "$1/bin/$program --version"
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$1/share/man/man1/$program.1.gz" 2>&1 >/dev/null)

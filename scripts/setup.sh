@@ -2,8 +2,9 @@
 # Makes sure the Debian packages a job needs are present: installs the missing ones when run as
 # root, and names them otherwise.
 #   scripts/setup.sh programs   what building the programs needs
-#   scripts/setup.sh tests      that, and what the tests, benchmarks, fuzzing and packaging need
-#                               (the default)
+#   scripts/setup.sh web        that, and what building the browser page and its test need
+#   scripts/setup.sh tests      all of that, and what the tests, benchmarks, fuzzing and
+#                               packaging need (the default)
 set -euo pipefail
 
 # Building the programs. One package a line, so that adding one is one line.
@@ -50,12 +51,30 @@ test_packages=(
   python3-pil  # Pillow, another, and the benchmark's pixel comparison; prepare's tests
 )
 
+# The browser page (scripts/build.sh web), on top of the packages for the programs.
+web_packages=(
+  emscripten  # the core compiled to WebAssembly
+  esbuild     # the page's scripts and style minified, for its size
+)
+
+# The browser page's test, on top of the packages above (the native programs it is held
+# against): real browsers, driven from node (node and npm are taken from the machine, whichever
+# build they are; the npm packages come from package-lock.json, below).
+web_test_packages=(
+  chromium     # the browser the page's test drives, headless
+  firefox-esr  # the other one, through the same driver
+  python3      # the native run's pseudo-terminal (scripts/pty-run.py)
+  imagemagick  # pictures for the page's prepare, as a user's tools make them
+  python3-pil  # and more of them
+)
+
 job=${1:-tests}
 case "$job" in
   programs) packages=("${program_packages[@]}") ;;
-  tests) packages=("${program_packages[@]}" "${test_packages[@]}") ;;
+  web) packages=("${program_packages[@]}" "${web_packages[@]}" "${web_test_packages[@]}") ;;
+  tests) packages=("${program_packages[@]}" "${test_packages[@]}" "${web_packages[@]}" "${web_test_packages[@]}") ;;
   *)
-    echo "usage: scripts/setup.sh [programs | tests]" >&2
+    echo "usage: scripts/setup.sh [programs | web | tests]" >&2
     exit 2
     ;;
 esac
@@ -66,13 +85,28 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-if [ "$(id -u)" -ne 0 ]; then
-  echo "bmpzarn's $job need these Debian packages; install them with:" >&2
-  echo "  sudo apt-get install ${missing[*]}" >&2
-  exit 1
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "bmpzarn's $job need these Debian packages; install them with:" >&2
+    echo "  sudo apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get install -y -qq "${missing[@]}" || { apt-get update -qq && apt-get install -y -qq "${missing[@]}"; }
 fi
-echo "installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-apt-get install -y -qq "${missing[@]}" || { apt-get update -qq && apt-get install -y -qq "${missing[@]}"; }
+
+# The page's npm packages, exactly as the lockfile pins them: installed afresh when node_modules
+# is missing or was installed from another lockfile.
+if [ "$job" != programs ]; then
+  installed=node_modules/.installed-package-lock.json
+  if ! cmp -s package-lock.json "$installed"; then
+    if ! command -v npm >/dev/null; then
+      echo "bmpzarn's $job need node and npm (node 18 or later) on the PATH" >&2
+      exit 1
+    fi
+    echo "installing the npm packages of package-lock.json"
+    npm ci --no-audit --no-fund --loglevel=error
+    cp package-lock.json "$installed"
+  fi
+fi

@@ -79,7 +79,7 @@ void NoteFatalError(RunAccount& account, const ZarnError& error) noexcept {
 // screen is not seen (a pipe, a file, a terminal that cannot address its cursor) standard
 // output keeps exactly the run's own bytes, and the account goes to standard error. At a
 // terminal its lines are broken to the terminal's width.
-void TellWhatTheRunDid(const RunAccount& account, bool screenSeen) {
+void TellWhatTheRunDid(const RunAccount& account, bool screenSeen, std::string* told) {
   const int descriptor = screenSeen ? platform::kStandardOutput : platform::kStandardError;
   try {
     std::optional<std::size_t> width;
@@ -87,6 +87,9 @@ void TellWhatTheRunDid(const RunAccount& account, bool screenSeen) {
       width = static_cast<std::size_t>(*columns);
     }
     const std::string text = FormatRunAccount(account, platform::CurrentDirectoryName(), width);
+    if (told != nullptr) {
+      *told = text;
+    }
     if (screenSeen) {
       platform::WriteToStandardOutput(text);
     } else {
@@ -149,7 +152,7 @@ int Report(const ZarnError& error, RunParts& parts) {
   return ReportWithoutScreen(error);
 }
 
-int Convert() {
+int Convert(std::string* told) {
   if (!platform::HoldMemoryReserve()) {
     return ReportWithoutScreen(ZarnError{ErrorNumber::OutOfMemory, PlaceOf(CallSite::current())});
   }
@@ -170,7 +173,7 @@ int Convert() {
     status = Report(error, parts);
     NoteFatalError(account, error);
   }
-  TellWhatTheRunDid(account, parts.console && parts.console->OutputIsConsole());
+  TellWhatTheRunDid(account, parts.console && parts.console->OutputIsConsole(), told);
   if (parts.console) {
     HoldWindowOpen(*parts.console);
   }
@@ -179,11 +182,12 @@ int Convert() {
 
 }  // namespace
 
-int RunProgram(std::span<const char* const> arguments, std::string_view version) {
+int RunProgram(std::span<const char* const> arguments, std::string_view version,
+               std::string* account) {
   platform::OpenMissingStandardStreams();
   platform::SetUpProcessSignals();
   if (arguments.size() <= 1) {
-    return Convert();
+    return Convert(account);
   }
   const std::string_view first = arguments[1];
   if (arguments.size() == 2 && (first == "--help" || first == "-h")) {

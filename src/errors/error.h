@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#if __has_include(<source_location>)
 #include <source_location>
+#endif
 #include <span>
 #include <string>
 #include <string_view>
@@ -72,8 +74,8 @@ struct ErrorPlace {
 #if defined(__cpp_lib_source_location)
 using CallSite = std::source_location;
 #else
-// clang 14 (the fuzz build) has no std::source_location; the builtins behind it give the same
-// place when used as default arguments.
+// clang 14 (the fuzz build) and the page's C++ library have no std::source_location; the
+// builtins behind it give the same place when used as default arguments.
 struct CallSite {
   static constexpr CallSite current(const char* file = __builtin_FILE(),
                                     std::uint_least32_t line = __builtin_LINE()) noexcept {

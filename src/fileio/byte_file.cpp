@@ -136,7 +136,9 @@ void OpenByteFile(OpenFileTable& table, std::string_view name, std::int16_t numb
       platform::OpenHostFileForReading(HostPathFor(path, table.directory), site);
   std::unique_ptr<std::uint8_t[]> windowBytes;
   try {
-    windowBytes = std::make_unique_for_overwrite<std::uint8_t[]>(kWindowStorageBytes);
+    // Left unset: every byte is read into before it is used. (The page's C++ library has no
+    // make_unique_for_overwrite; new[] without braces leaves the bytes unset as well.)
+    windowBytes.reset(new std::uint8_t[kWindowStorageBytes]);
   } catch (const std::bad_alloc&) {
     platform::ReleaseHostFile(host);
     Raise(ErrorNumber::OutOfMemory, site);

@@ -71,6 +71,12 @@ inline bool PixelLit(const SlotBlock& block, std::size_t xPx, std::size_t yRow) 
   return (byte >> (7 - xPx % 8)) & 1;
 }
 
+// The pixel as the slot shows it: outside a smaller block, and in an empty slot, it is dark.
+inline bool SlotPixelLit(const SlotBlock& block, std::size_t xPx, std::size_t yRow) {
+  return block.kind != SlotKind::Empty && xPx < block.widthPx && yRow < block.heightRows &&
+         PixelLit(block, xPx, yRow);
+}
+
 // True when the small slot holds exactly rows 1, 3, ... 71 of the big slot, as the converter
 // makes it, or both slots are empty.
 bool SmallSlotIsOddRowsOf(const SlotBlock& big, const SlotBlock& small);

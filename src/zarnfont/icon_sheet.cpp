@@ -58,8 +58,8 @@ int TitleY(const std::vector<SheetTable>& tables, std::size_t row) {
 void DrawSlot(Canvas& canvas, SheetPoint origin, const SlotBlock& block, int heightRows) {
   for (int y = 0; y < heightRows; ++y) {
     for (int x = 0; x < kSlotWidthPx; ++x) {
-      const bool lit = block.kind != SlotKind::Empty && x < block.widthPx && y < block.heightRows &&
-                       PixelLit(block, static_cast<std::size_t>(x), static_cast<std::size_t>(y));
+      const bool lit =
+          SlotPixelLit(block, static_cast<std::size_t>(x), static_cast<std::size_t>(y));
       const std::uint8_t level = block.kind == SlotKind::Empty ? kSheetEmptySlot
                                  : lit                         ? kSheetLit
                                                                : kSheetUnlit;

@@ -17,7 +17,7 @@ constexpr char kExistsAlready[] = "exists already (--force replaces it)";
 bool Holds(const OutputFile& file) {
   const platform::FileHead head = platform::ReadFileHead(file.name, file.bytes.size() + 1);
   return head.outcome == platform::FileHeadOutcome::Read &&
-         std::ranges::equal(head.bytes, file.bytes);
+         std::equal(head.bytes.begin(), head.bytes.end(), file.bytes.begin(), file.bytes.end());
 }
 
 }  // namespace

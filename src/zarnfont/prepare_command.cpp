@@ -168,14 +168,36 @@ std::string PreparedIconName(std::string_view picturePath) {
   return CellName(picturePath, SheetGrid{}, 0);
 }
 
+namespace {
+
+// One or two digits after any white space, as "%2u" reads a number without a sign. Read by hand:
+// the scanf family costs the page some 10 KB.
+bool ReadGridNumber(const char*& at, unsigned& number) {
+  while (*at != '\0' && std::string_view(" \t\n\v\f\r").find(*at) != std::string_view::npos) {
+    ++at;
+  }
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (!digit(*at)) {
+    return false;
+  }
+  number = static_cast<unsigned>(*at++ - '0');
+  if (digit(*at)) {
+    number = 10 * number + static_cast<unsigned>(*at++ - '0');
+  }
+  return true;
+}
+
+}  // namespace
+
+// COLUMNSxROWS, each one or two digits (white space before either, but no blank, no sign), up
+// to the first zero byte.
 bool ParseSheetGrid(const std::string& text, SheetGrid& grid) {
+  const char* at = text.c_str();
   unsigned columns = 0;
   unsigned rows = 0;
-  char x = 0;
-  char rest = 0;
-  if (std::sscanf(text.c_str(), "%2u%c%2u%c", &columns, &x, &rows, &rest) != 3 ||
-      (x != 'x' && x != 'X') || text.find_first_of("+- ") != std::string::npos || columns == 0 ||
-      rows == 0 || columns * rows > kMostSheetCells) {
+  if (!ReadGridNumber(at, columns) || (*at != 'x' && *at != 'X') || !ReadGridNumber(++at, rows) ||
+      *at != '\0' || text.find_first_of("+- ") != std::string::npos || columns == 0 || rows == 0 ||
+      columns * rows > kMostSheetCells) {
     return false;
   }
   grid = SheetGrid{columns, rows, true};

@@ -1,11 +1,13 @@
 // The parser behind every command: the forms of options and positionals, and its reasons.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "zarnfont/command_line.h"
+#include "zarnfont/prepare_command.h"
 
 namespace zarn::zarnfont {
 namespace {
@@ -93,4 +95,31 @@ TEST(CommandLineParse, NumbersAreDecimalAndInRange) {
 }
 
 }  // namespace
+// --sheet COLUMNSxROWS is read by hand as "%2u%c%2u%c" reads it; the scanf reading here is the
+// one it replaced, kept as the reference for the forms around the edges.
+TEST(CommandLineParse, SheetGridReadsAsTheScanfFormDid) {
+  using namespace std::string_literals;
+  const std::string cases[] = {
+      "4x3",   "4X3",     "12x1",  "1x99", "03x04", "99x1",    "10x10",   "9x11",     "0x3",
+      "3x0",   "003x4",   "4x003", "4x",   "x3",    "4x3x",    "4x3 ",    " 4x3",     "\t4x3",
+      "4x\t3", "\n4x\n3", "4x3\n", "+4x3", "4x-3",  "4*3",     "4by3",    "4x3\0zz"s, "",
+      "\0"s,   "123x1",   "4xx3",  "4x3.", "a4x3",  "4x3\x80", "4\x80x3", "１x2",
+  };
+  for (const std::string& text : cases) {
+    unsigned columns = 0;
+    unsigned rows = 0;
+    char x = 0;
+    char rest = 0;
+    const bool scanned = std::sscanf(text.c_str(), "%2u%c%2u%c", &columns, &x, &rows, &rest) == 3 &&
+                         (x == 'x' || x == 'X') && text.find_first_of("+- ") == std::string::npos &&
+                         columns != 0 && rows != 0 && columns * rows <= 99;
+    SheetGrid grid;
+    EXPECT_EQ(ParseSheetGrid(text, grid), scanned) << '"' << text << '"';
+    if (scanned) {
+      EXPECT_EQ(grid.columns, columns) << text;
+      EXPECT_EQ(grid.rows, rows) << text;
+    }
+  }
+}
+
 }  // namespace zarn::zarnfont

@@ -12,6 +12,10 @@ KeyText StreamConsole::ReadKey() {
   return ReadByteAsKey(kStandardInput);
 }
 
+void WriteAllOrGiveUp(int descriptor, std::string_view bytes) {
+  WriteAll(descriptor, bytes);
+}
+
 void WriteToStandardOutput(std::string_view bytes) {
   WriteAllOrGiveUp(kStandardOutput, bytes);
 }

@@ -32,10 +32,12 @@ constexpr int kNameAttempts = 100;
   Raise(ErrorForHostFailure(operation, hostError), site);
 }
 
+#if !defined(__EMSCRIPTEN__)
 // A call this filesystem does not have: nothing to keep.
 bool IsUnsupported(int hostError) {
   return hostError == ENOSYS || hostError == EOPNOTSUPP || hostError == ENOTSUP;
 }
+#endif
 
 // Every catchable signal held off while a name appears or changes on disk, so that the signal
 // handler never finds a file half registered.
@@ -229,7 +231,11 @@ class PendingTemporary {
 
   // The disk starts writing now, so that the flushes of a save's files overlap. Only a hint:
   // the flush reports what fails.
-  void StartWriteback() { sync_file_range(descriptor_, 0, 0, SYNC_FILE_RANGE_WRITE); }
+  void StartWriteback() {
+#if !defined(__EMSCRIPTEN__)  // the page's memory has no disk behind it (nor the call)
+    sync_file_range(descriptor_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+  }
 
   // A flush the disk cannot complete is a failed write. Closing a duplicate makes the
   // filesystems that write back on close (FUSE, NFS) do so now, while the lock stays held.
@@ -298,6 +304,7 @@ class PendingTemporary {
   // which fails as well, and the temporary name goes with the destructor. A filesystem with
   // neither (FAT, exFAT) leaves only a last look before the plain rename.
   void TakeFreeName(const CallSite& site) {
+#if !defined(__EMSCRIPTEN__)
     if (renameat2(directory_, name_.c_str(), directory_, target_.c_str(), RENAME_NOREPLACE) == 0) {
       Renamed();
       return;
@@ -311,6 +318,9 @@ class PendingTemporary {
     if (errno != EPERM && !IsUnsupported(errno)) {
       RaiseHostFailure(HostOperation::Create, errno, site);
     }
+#endif
+    // The page's memory filesystem has neither (no renameat2, and every link fails), but it
+    // belongs to the one page: nothing else can take the name between the look and the rename.
     const TargetLook look = LookAtTarget(directory_, target_, true);
     if (look.refusal) {
       Raise(*look.refusal, site);

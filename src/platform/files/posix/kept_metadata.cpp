@@ -52,6 +52,10 @@ void KeepMode(mode_t mode, const struct stat& now, int target, const CallSite& s
   }
 }
 
+#if defined(__EMSCRIPTEN__)
+// The page's memory filesystem keeps no extended attributes (nor has the calls).
+void KeepAttributes(const EarlierFile&, int, const CallSite&) {}
+#else
 // The earlier file by name where it could not be opened: /proc names it through the directory.
 std::string PathThroughDirectory(const EarlierFile& earlier) {
   return "/proc/self/fd/" + std::to_string(earlier.directory) + "/" + earlier.name;
@@ -102,6 +106,8 @@ void KeepAttributes(const EarlierFile& earlier, int target, const CallSite& site
     }
   }
 }
+
+#endif
 
 }  // namespace
 

@@ -25,11 +25,18 @@ std::optional<ErrorNumber> DirectoryRefusal(int directory) {
 // Whether the name (or with an empty name, the directory itself) is append-only or immutable:
 // then no file takes its place, for root as well.
 bool AppendOnlyOrImmutable(int directory, const char* name) {
+#if defined(__EMSCRIPTEN__)
+  // The page's memory filesystem has neither attribute (nor statx to ask with).
+  (void)directory;
+  (void)name;
+  return false;
+#else
   struct statx status {};
   constexpr std::uint64_t kKept = STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE;
   const int flags = AT_SYMLINK_NOFOLLOW | (*name == '\0' ? AT_EMPTY_PATH : 0);
   return statx(directory, name, flags, 0, &status) == 0 &&
          (status.stx_attributes & status.stx_attributes_mask & kKept) != 0;
+#endif
 }
 
 // A rename over the file that would fail, after the other file of the pair had already been

@@ -20,6 +20,26 @@ namespace {
 
 constexpr std::size_t kListingBytes = 16 * 1024;
 
+#if defined(__EMSCRIPTEN__)
+// The page's C library has getdents64 only as a name for getdents, over its own entry type.
+using ListedEntry = dirent;
+ssize_t ReadEntries(int listing, char* buffer, std::size_t size) {
+  return getdents(listing, reinterpret_cast<dirent*>(buffer), size);
+}
+// And getrandom is declared there but missing when linked; getentropy gives the same noise.
+bool FillWithNoise(unsigned char* noise, std::size_t size) {
+  return getentropy(noise, size) == 0;
+}
+#else
+using ListedEntry = dirent64;
+ssize_t ReadEntries(int listing, char* buffer, std::size_t size) {
+  return getdents64(listing, buffer, size);
+}
+bool FillWithNoise(unsigned char* noise, std::size_t size) {
+  return getrandom(noise, size, GRND_NONBLOCK) == static_cast<ssize_t>(size);
+}
+#endif
+
 void RemoveIfEnded(int directory, const char* name, std::uint64_t largestBytes) {
   struct stat named {};
   // Only this user's regular files no longer than the save's: a FIFO, a device, another user's
@@ -48,7 +68,7 @@ void RemoveIfEnded(int directory, const char* name, std::uint64_t largestBytes) 
 
 std::string TemporaryNameFor(std::string_view target) {
   unsigned char noise[kTemporarySuffixLength] = {};
-  if (getrandom(noise, sizeof noise, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof noise)) {
+  if (!FillWithNoise(noise, sizeof noise)) {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     unsigned long mixed = static_cast<unsigned long>(now.tv_nsec) ^
@@ -72,9 +92,9 @@ std::vector<std::string> ListNamesForSweep(int directory) {
   try {
     std::vector<char> buffer(kListingBytes);
     ssize_t got;
-    while ((got = getdents64(listing, buffer.data(), buffer.size())) > 0) {
+    while ((got = ReadEntries(listing, buffer.data(), buffer.size())) > 0) {
       for (ssize_t at = 0; at < got;) {
-        const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
+        const auto* entry = reinterpret_cast<const ListedEntry*>(buffer.data() + at);
         if (std::string_view(entry->d_name).starts_with(kTemporaryPrefix)) {
           names.emplace_back(entry->d_name);  // only what may be a save's
         }

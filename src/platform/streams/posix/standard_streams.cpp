@@ -50,10 +50,6 @@ WriteResult WriteAll(int descriptor, std::string_view bytes) {
   return {};
 }
 
-void WriteAllOrGiveUp(int descriptor, std::string_view bytes) {
-  WriteAll(descriptor, bytes);
-}
-
 // Closing a second descriptor of the same open file runs the filesystem's flush as closing the
 // last one would, and leaves the descriptor itself in place.
 WriteResult FinishWriting(int descriptor) {

@@ -73,10 +73,6 @@ WriteResult WriteAll(int descriptor, std::string_view bytes) {
   return {};
 }
 
-void WriteAllOrGiveUp(int descriptor, std::string_view bytes) {
-  WriteAll(descriptor, bytes);
-}
-
 // WriteFile has given every failure already: nothing is held back until the handle closes.
 WriteResult FinishWriting(int) {
   return {};
