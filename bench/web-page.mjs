@@ -1,7 +1,8 @@
 // The browser page's budgets, measured in headless Chromium: its size gzipped, the time from
 // opening the file to ready, and a twelve-icon conversion in the page.
 //   node --no-experimental-fetch bench/web-page.mjs [RUNS]   (bench/web-page.sh builds it first)
-// Each figure is said with its budget and whether it holds.
+// Each figure is said with its budget and whether it holds. BMPZARN_BROWSER=firefox measures in
+// Firefox instead.
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';

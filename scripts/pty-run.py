@@ -3,9 +3,10 @@
 
 usage: pty-run.py OUTPUT KEYS COMMAND...
 
-Each byte of KEYS is typed once the program's output has been quiet for a moment (it is then
-waiting for a key). Everything the program shows is written to OUTPUT. Exits with the program's
-status, 128 + n when signal n ended it, and 124 when it has not ended within the time limit.
+Each byte of KEYS is typed once the program's output has been quiet for a moment and the
+program is asleep (it is then waiting for a key, not merely slow on a busy machine). Everything
+the program shows is written to OUTPUT. Exits with the program's status, 128 + n when signal n
+ended it, and 124 when it has not ended within the time limit.
 
 Two settings in the environment, both optional:
   PTY_RUN_SIZE=COLUMNSxROWS   the terminal's window size, set before the program starts
@@ -24,6 +25,15 @@ import time
 
 QUIET_SECONDS = 0.7
 LIMIT_SECONDS = 30
+
+
+def asleep(pid):
+    """Whether the process sleeps, as at a wait for input, rather than runs or waits for a core."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] == "S"
+    except (OSError, IndexError):
+        return True  # no /proc: the quiet alone tells
 
 
 def main():
@@ -57,7 +67,7 @@ def main():
                 break
             shown += chunk
             last_output = time.monotonic()
-        elif keys and shown and time.monotonic() - last_output > QUIET_SECONDS:
+        elif keys and shown and time.monotonic() - last_output > QUIET_SECONDS and asleep(pid):
             os.write(terminal, keys[:1])
             marks.append(len(shown))
             keys = keys[1:]

@@ -25,10 +25,12 @@ import { unzipSync } from 'fflate';
 
 import {
   andWait,
-  canvasPixels,
+  canvasesPixels,
   launchBrowser,
   linkBytes,
+  linksBytes,
   openPage,
+  servePage,
   shownPixels,
   text,
 } from './support/browser.mjs';
@@ -37,6 +39,7 @@ import {
   iconBmp,
   imageMagickPicture,
   pillowPicture,
+  tool,
   writeDrawnIcon,
 } from './support/icons.mjs';
 import {
@@ -88,12 +91,22 @@ function sameBytes(actual, expected, what) {
 
 const numbered = (n) => `icon${String(n + 1).padStart(2, '0')}.bmp`;
 
+// Whether a request the page made stays with the page: its own file and blobs, or served, the
+// page from its server (and the favicon the browser itself asks that server for).
+function ownRequest(url, server) {
+  if (/^(file|blob|data):/.test(url)) return true;
+  const { origin, pathname } = new URL(url);
+  return Boolean(server) && origin === new URL(server.url).origin && ['/bmpzarn.html', '/favicon.ico'].includes(pathname);
+}
+
 function runStatus(page) {
   return page.$eval('#run-status', (status) => Number(status.dataset.status));
 }
 
 async function screenNow(page) {
-  return canvasPixels(page, '#screen', kWidth, kHeight);
+  const [screen] = await canvasesPixels(page, '#screen');
+  assert.deepEqual([screen.width, screen.height], [kWidth, kHeight], 'the screen canvas');
+  return screen.pixels;
 }
 
 function assertScreen(pixels, cells, columns, what) {
@@ -102,19 +115,40 @@ function assertScreen(pixels, cells, columns, what) {
 }
 
 // Each frame the page lets the user step through: its pixels and whether the run waited there.
+// First and Last are clicked as a user clicks them; the steps between, many in some runs, are
+// the Next button's own clicks in the page, all read in one call.
 async function pageFrames(page) {
   await page.click('#frame-first');
-  const frames = [];
-  for (;;) {
-    const index = await page.$eval('#frame-index', (e) => ({
-      text: e.textContent,
-      waited: e.dataset.waited === 'true',
-    }));
-    const [at, count] = index.text.split('/').map((n) => Number.parseInt(n, 10));
-    frames.push({ pixels: await screenNow(page), waited: index.waited });
-    if (at >= count) return frames;
-    await page.click('#frame-next');
+  const frames = await page.evaluate(() => {
+    const frames = [];
+    for (;;) {
+      const index = document.querySelector('#frame-index');
+      const screen = document.querySelector('#screen');
+      const image = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+      const pixels = new Array(screen.width * screen.height);
+      for (let at = 0; at < pixels.length; at++) {
+        pixels[at] = image[4 * at] + image[4 * at + 1] + image[4 * at + 2] > 382 ? '1' : '0';
+      }
+      const size = [screen.width, screen.height];
+      frames.push({ index: index.textContent, waited: index.dataset.waited === 'true', size, pixels: pixels.join('') });
+      const [at, count] = index.textContent.split('/').map((n) => Number.parseInt(n, 10));
+      if (at >= count) return frames;
+      document.querySelector('#frame-next').click();
+    }
+  });
+  await page.click('#frame-last');
+  assert.equal(await text(page, '#frame-index'), frames.at(-1).index, 'Last goes to the last frame');
+  // And by keyboard on the screen: Home, an arrow, End.
+  const count = Number.parseInt(frames.at(-1).index.split('/')[1], 10);
+  await page.focus('#screen');
+  for (const [key, at] of [['Home', 1], ['ArrowRight', Math.min(2, count)], ['End', count]]) {
+    await page.keyboard.press(key);
+    assert.equal(await text(page, '#frame-index'), count ? `${at} / ${count}` : '0 / 0', key);
   }
+  return frames.map(({ waited, size, pixels }) => {
+    assert.deepEqual(size, [kWidth, kHeight], 'the screen canvas');
+    return { waited, pixels: Uint8Array.from(pixels, (c) => (c === '1' ? 1 : 0)) };
+  });
 }
 
 // The folders: files written into dir as the user has them, picked at once (`files`) or in turns
@@ -124,7 +158,8 @@ const folders = [
   { name: 'no icons', files() {} },
   { name: 'one icon', files: (dir) => writeDrawnIcon(dir, 'only.bmp', 3) },
   {
-    name: 'twelve icons',
+    name: 'twelve icons, the page served on 127.0.0.1',
+    served: true,
     files: (dir) => {
       for (let n = 0; n < 12; n++) writeDrawnIcon(dir, numbered(n), n);
     },
@@ -192,6 +227,15 @@ const folders = [
     },
   },
   {
+    name: 'a picture cut into a grid of icons, dark below a lower share',
+    threshold: '30',
+    sheet: '2x2',
+    files: (dir) => {
+      tool('convert', ['-size', '128x144', 'gradient:white-black', '-fill', 'gray(40%)',
+        '-draw', 'circle 32,36 32,10', '-draw', 'rectangle 70,80 120,140', join(dir, 'sheet.png')]);
+    },
+  },
+  {
     name: 'a second pick adds to the folder, and a file of the same name replaces',
     picks: [
       (dir) => {
@@ -229,6 +273,8 @@ function nativeFolder(sources, folder) {
     const pictures = names.filter((name) => !isIcon(name));
     if (pictures.length) {
       const choices = ['--lit', folder.lit ?? 'dark', '--fit', folder.fit ?? 'scale'];
+      if (folder.threshold) choices.push('--threshold', folder.threshold);
+      if (folder.sheet) choices.push('--sheet', folder.sheet);
       const args = ['prepare', '--force', ...choices, '--into', dir, '--', ...pictures];
       const prepared = runZarnfont(args, source);
       assert.equal(prepared.status, folder.prepareRefuses ? 1 : 0, prepared.stderr);
@@ -241,6 +287,14 @@ function nativeFolder(sources, folder) {
 async function pickFiles(page, source, folder) {
   if (folder.lit) await page.select('#prepare-lit', folder.lit);
   if (folder.fit) await page.select('#prepare-fit', folder.fit);
+  for (const [selector, value] of [['#prepare-threshold', folder.threshold], ['#prepare-sheet', folder.sheet]]) {
+    if (value === undefined) continue;
+    await page.focus(selector);
+    await page.keyboard.down('Control');
+    await page.keyboard.press('a');
+    await page.keyboard.up('Control');
+    await page.keyboard.type(value);
+  }
   const names = readdirSync(source);
   if (names.length === 0) return;
   if (folder.byDrop) {
@@ -266,18 +320,14 @@ async function pickFiles(page, source, folder) {
   await andWait(page, () => input.uploadFile(...names.map((name) => join(source, name))));
 }
 
-async function pageFonts(page) {
-  return {
-    'ZarnBig.fnt': await linkBytes(page, '#download-big'),
-    'ZarnSmal.fnt': await linkBytes(page, '#download-small'),
-  };
+// The fonts the page offers, by the name each link downloads as.
+function pageFonts(page) {
+  return linksBytes(page, '#download-big, #download-small');
 }
 
 function assertFonts(pageFonts, nativeFonts, what) {
-  for (const name of ['ZarnBig.fnt', 'ZarnSmal.fnt']) {
-    if (nativeFonts[name]) sameBytes(pageFonts[name], nativeFonts[name], `${what}: ${name}`);
-    else assert.equal(pageFonts[name], null, `${what}: ${name} offered, natively none written`);
-  }
+  assert.deepEqual(Object.keys(pageFonts).sort(), Object.keys(nativeFonts).sort(), `${what}: fonts offered`);
+  for (const [name, bytes] of Object.entries(nativeFonts)) sameBytes(pageFonts[name], bytes, `${what}: ${name}`);
 }
 
 describe('convert: a folder through the page and through bmpzarn', () => {
@@ -291,12 +341,14 @@ describe('convert: a folder through the page and through bmpzarn', () => {
       for (const name of Object.keys(nativeTerminalFonts)) rmSync(join(nativeDir, name));
       const piped = runPiped(nativeDir);
 
-      const page = await openPage(browser, pageUrl);
+      const server = folder.served ? await servePage(join(root, 'build-web', 'bmpzarn.html')) : null;
+      const page = await openPage(browser, server ? server.url : pageUrl);
       for (const source of sources) await pickFiles(page, source, folder);
       if (readdirSync(nativeDir).length === 0) await andWait(page, () => page.click('#convert'));
 
       const verdicts = check.stdout.toString('utf8').replaceAll(nativeDir, pageFolder);
       assert.equal(await text(page, '#verdicts'), verdicts);
+      assert.equal(await text(page, '#check-errors'), check.stderr.replaceAll(nativeDir, pageFolder));
       assert.equal(await runStatus(page), atTerminal.status);
       assert.equal(await text(page, '#account'), plainAccount(atTerminal.account, nativeDir));
       assertFonts(await pageFonts(page), nativeTerminalFonts, 'at the terminal');
@@ -325,9 +377,10 @@ describe('convert: a folder through the page and through bmpzarn', () => {
       sameBytes(await linkBytes(page, '#download-output'), piped.stdout, 'piped standard output');
 
       assert.deepEqual(page.problems, []);
-      const away = page.requests.filter((url) => !/^(file|blob|data):/.test(url));
-      assert.deepEqual(away, [], 'requests that leave the file');
+      const away = page.requests.filter((url) => !ownRequest(url, server));
+      assert.deepEqual(away, [], 'requests for anything but the page itself');
       await page.close();
+      await server?.close();
     });
   }
 });
@@ -377,13 +430,15 @@ describe('inspect: font files through the page and through zarnfont', () => {
 
       const good = fontCase.files.filter((name) => name.startsWith('Zarn'));
       const slots = good.length ? showSlots(dir, good) : {};
+      const shown = await canvasesPixels(page, '#font-slots canvas.slot');
+      assert.equal(shown.length, 12 * good.length, 'slots shown');
       for (const [name, fileSlots] of Object.entries(slots)) {
         const font = name === 'ZarnBig.fnt' ? 'big' : 'small';
+        const height = font === 'big' ? 72 : 36;
         for (const [slot, pixels] of Object.entries(fileSlots)) {
-          const height = font === 'big' ? 72 : 36;
-          const selector = `canvas.slot[data-font=${font}][data-slot="${slot}"]`;
-          const shown = await canvasPixels(page, selector, 64, height);
-          assert.deepEqual(shown, pixels ?? new Uint8Array(64 * height), `${name} slot ${slot}`);
+          const canvas = shown.find(({ data }) => data.font === font && data.slot === slot);
+          assert.deepEqual([canvas.width, canvas.height], [64, height], `${name} slot ${slot}'s size`);
+          assert.deepEqual(canvas.pixels, pixels ?? new Uint8Array(64 * height), `${name} slot ${slot}`);
         }
       }
 
@@ -392,13 +447,14 @@ describe('inspect: font files through the page and through zarnfont', () => {
         const extract = runZarnfont(['extract', '--into', extracted, 'ZarnBig.fnt'], dir);
         assert.equal(extract.status, 0, extract.stderr);
         const names = readdirSync(extracted).sort();
-        const links = await page.$$eval('#extract-links a[download]', (all) => all.map((a) => a.download));
-        assert.deepEqual(links.sort(), names);
+        const links = await linksBytes(page, '#extract-links a[download]');
+        assert.deepEqual(Object.keys(links).sort(), names);
+        assert.equal(await page.$eval('#extract-zip', (link) => link.download), 'ZarnBig-icons.zip');
         const zip = unzipSync(await linkBytes(page, '#extract-zip'));
         assert.deepEqual(Object.keys(zip).sort(), names);
         for (const name of names) {
           const expected = readFileSync(join(extracted, name));
-          sameBytes(await linkBytes(page, `#extract-links a[download="${name}"]`), expected, name);
+          sameBytes(links[name], expected, name);
           sameBytes(zip[name], expected, `${name} in the zip`);
         }
       }
@@ -411,6 +467,8 @@ describe('inspect: font files through the page and through zarnfont', () => {
         const exported = runZarnfont(args, dir);
         assert.equal(exported.status, 0, exported.stderr);
         const pagePng = join(newDir('page-sheet'), 'sheet.png');
+        const sheetName = `${good[0].replace(/\.fnt$/, '')}.png`;
+        assert.equal(await page.$eval('#sheet-png', (link) => link.download), sheetName);
         writeFileSync(pagePng, await linkBytes(page, '#sheet-png'));
         assert.equal(pngPixels(pagePng), pngPixels(sheet));
       }
@@ -613,6 +671,7 @@ describe('edit: the edited icons give the fonts bmpzarn writes from them', () =>
       await edit(page, editCase.steps);
       await andWait(page, () => page.click('#editor-apply'));
 
+      assert.equal(await page.$eval('#download-icons', (link) => link.download), 'icons.zip');
       const zip = unzipSync(await linkBytes(page, '#download-icons'));
       assert.deepEqual(Object.keys(zip).sort(), readdirSync(source).sort());
       // The refused icon opens blank.
@@ -643,23 +702,21 @@ describe('edit: the edited icons give the fonts bmpzarn writes from them', () =>
 // The screen as the user sees it: each of its pixels a whole number of device pixels across and
 // down (down 2.4 times across, rounded, with the screen's tall pixels), none of them smoothed.
 describe('the screen at true pixels', () => {
-  // At 1.5 and 3 device pixels a CSS pixel the screen's box may start a fraction of a device
-  // pixel off (its CSS size is in thirds; where it lands depends on the layout above it): an
-  // edge column then comes out blended or one twice (seen: 1,279 whole columns of 1,280 at 1.5
-  // and 3,201 of 3,200 at 3 in Chromium, 1,919 of 1,920 at 1.5 in Firefox). Kept as known faults
-  // of the page, to be made true.
-  const fraction = 'the screen lands at a fraction of a device pixel';
+  // Fractional ratios too: there a canvas's CSS size and place are fractions of a CSS pixel,
+  // and a place a fraction of a device pixel off blends an edge column or draws one twice.
   const cases = [
     { deviceScaleFactor: 1, aspect: false },
     { deviceScaleFactor: 2, aspect: false },
     { deviceScaleFactor: 1, aspect: true },
     { deviceScaleFactor: 2, aspect: true },
-    { deviceScaleFactor: 1.5, aspect: true, todo: fraction },
-    { deviceScaleFactor: 3, aspect: false, todo: fraction },
+    { deviceScaleFactor: 1.25, aspect: false },
+    { deviceScaleFactor: 1.5, aspect: true },
+    { deviceScaleFactor: 1.75, aspect: true },
+    { deviceScaleFactor: 3, aspect: false },
   ];
-  for (const { deviceScaleFactor, aspect, todo } of cases) {
+  for (const { deviceScaleFactor, aspect } of cases) {
     const name = `${deviceScaleFactor} device pixels a CSS pixel, ${aspect ? 'tall' : 'square'} pixels`;
-    test(name, { todo }, async () => {
+    test(name, async () => {
       const source = newDir('screen');
       for (const sample of readdirSync(join(root, 'examples', 'icons'))) copySample(source, sample);
       const viewport = { width: 1400, height: 1200, deviceScaleFactor };

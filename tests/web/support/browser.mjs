@@ -96,43 +96,50 @@ export function text(page, selector) {
   return page.$eval(selector, (element) => element.textContent);
 }
 
-// The bytes a download link offers (read from its blob, not clicked), or null without one.
-export async function linkBytes(page, selector) {
-  const bytes = await page.evaluate(async (selector) => {
-    const link = document.querySelector(selector);
-    if (!link || !link.getAttribute('href')) return null;
-    const buffer = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
-    let text = '';
-    for (let at = 0; at < buffer.length; at += 4096) {
-      text += String.fromCharCode(...buffer.subarray(at, at + 4096));
+// The bytes each download link matching selector offers (read from its blob, not clicked), in
+// one call: {name it downloads as: bytes}.
+export async function linksBytes(page, selector) {
+  const links = await page.$$eval(selector, async (all) => {
+    const offered = [];
+    for (const link of all) {
+      if (!link.getAttribute('href')) continue;
+      const buffer = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+      let text = '';
+      for (let at = 0; at < buffer.length; at += 4096) {
+        text += String.fromCharCode(...buffer.subarray(at, at + 4096));
+      }
+      offered.push([link.download, btoa(text)]);
     }
-    return btoa(text);
-  }, selector);
-  return bytes === null ? null : new Uint8Array(Buffer.from(bytes, 'base64'));
+    return offered;
+  });
+  return Object.fromEntries(links.map(([name, base64]) => [name, new Uint8Array(Buffer.from(base64, 'base64'))]));
 }
 
-// What a canvas holds as width x height pixels of one byte each (1 lit: the page draws lit
-// pixels white and unlit ones black), each read at the middle of the block it is drawn as.
-export async function canvasPixels(page, selector, width, height) {
-  const pixels = await page.$eval(
-    selector,
-    (canvas, width, height) => {
+// The bytes the one download link of selector offers, or null without one.
+export async function linkBytes(page, selector) {
+  const [bytes] = Object.values(await linksBytes(page, selector));
+  return bytes ?? null;
+}
+
+// What each canvas matching selector holds, in one call: {width, height, data (its dataset),
+// pixels: one byte a pixel, 1 lit} (the page draws lit pixels white and unlit ones black).
+export async function canvasesPixels(page, selector) {
+  const canvases = await page.$$eval(selector, (all) =>
+    all.map((canvas) => {
       const image = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
       // As one string of 0s and 1s: a long array is slow to hand over from some browsers.
-      const pixels = new Array(width * height);
-      for (let y = 0; y < height; y++) {
-        const row = Math.floor(((y + 0.5) * canvas.height) / height);
-        for (let x = 0; x < width; x++) {
-          const at = 4 * (row * canvas.width + Math.floor(((x + 0.5) * canvas.width) / width));
-          pixels[y * width + x] = image[at] + image[at + 1] + image[at + 2] > 382 ? '1' : '0';
-        }
+      const pixels = new Array(canvas.width * canvas.height);
+      for (let at = 0; at < pixels.length; at++) {
+        pixels[at] = image[4 * at] + image[4 * at + 1] + image[4 * at + 2] > 382 ? '1' : '0';
       }
-      return pixels.join('');
-    },
-    width,
-    height,
+      const { width, height } = canvas;
+      return { width, height, data: { ...canvas.dataset }, pixels: pixels.join('') };
+    }),
   );
-  return Uint8Array.from(pixels, (c) => (c === '1' ? 1 : 0));
+  return canvases.map((canvas) => ({
+    ...canvas,
+    pixels: Uint8Array.from(canvas.pixels, (c) => (c === '1' ? 1 : 0)),
+  }));
 }
 
 // The device pixels the browser shows of a canvas drawn in black and white, from a screenshot of
@@ -183,4 +190,27 @@ export async function shownPixels(page, selector) {
   } finally {
     await viewer.close();
   }
+}
+
+// The page served over HTTP on 127.0.0.1 (a port of the system's choosing), as a web server
+// would hand it out: { url, close }. Only the one file is there.
+export async function servePage(path) {
+  const { createServer } = await import('node:http');
+  const { readFileSync } = await import('node:fs');
+  const server = createServer((request, response) => {
+    if (request.url !== '/bmpzarn.html') {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'content-type': 'text/html; charset=utf-8' }).end(readFileSync(path));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/bmpzarn.html`,
+    close: () =>
+      new Promise((resolve) => {
+        server.close(resolve);
+        server.closeAllConnections(); // the browser keeps its connection open
+      }),
+  };
 }

@@ -59,7 +59,8 @@ export function copySample(dir, sample, name = sample) {
   copyFileSync(join(root, 'examples', 'icons', sample), join(dir, name));
 }
 
-function tool(command, args) {
+// Runs one of the tools that make pictures, which must succeed.
+export function tool(command, args) {
   const run = spawnSync(command, args, { stdio: ['ignore', 'pipe', 'pipe'] });
   if (run.status !== 0) throw new Error(`${command} ${args.join(' ')}: ${run.stderr}`);
 }
