@@ -28,6 +28,7 @@ test_packages=(
   libbenchmark-dev
   clang
   libclang-rt-14-dev
+  lld  # the sanitizer build's linker: its programs link in a third of the time
   hyperfine
   strace
   time

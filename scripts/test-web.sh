@@ -10,8 +10,13 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh web
 scripts/build.sh web
 # The native programs the page is held against, of the default build: only these two, so that
-# beside scripts/test.sh's own build of it nothing is configured or built twice.
-[ -f build/build.ninja ] || cmake --preset default >/dev/null
-cmake --build build --target bmpzarn zarnfont -j "${ZARN_JOBS:-$(nproc)}" >/dev/null
+# beside scripts/test.sh's own build of it nothing is configured or built twice; under that
+# build's lock (scripts/build.sh), as two builds must not run in one folder at once.
+mkdir -p scratch
+(
+  flock 9
+  [ -f build/build.ninja ] || cmake --preset default >/dev/null
+  cmake --build build --target bmpzarn zarnfont -j "${ZARN_JOBS:-$(nproc)}" >/dev/null
+) 9>scratch/build-default.lock
 # The emscripten modules need the fetch of node 18 and later off to load their WebAssembly.
 node --no-experimental-fetch --test tests/web/*.test.mjs

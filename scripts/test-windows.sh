@@ -16,6 +16,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+# What the cases try is the programs' behaviour, not their speed: they run the windows preset's
+# programs built at -O1 (the windows-tests preset), which compile in half the time.
+windows_build=build-windows-tests
+# Debian's own python3 (setup.sh's), called by its path: it starts in a tenth of the time of a
+# python3 that a version manager's shim on PATH stands for, and each case calls it twice.
+python=/usr/bin/python3
 
 programs=(bmpzarn zarnfont)
 
@@ -35,9 +41,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 
 echo "== windows build"
-scripts/build.sh windows >/dev/null
+scripts/build.sh windows-tests >/dev/null
 for program in "${programs[@]}"; do
-  exe=build-windows/$program.exe
+  exe=$windows_build/$program.exe
   # Statically linked: nothing but the DLLs every Windows has.
   extra=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' |
     grep -viE '^(kernel32|msvcrt|user32|advapi32|bcrypt|ws2_32|shell32|ole32)\.dll$' || true)
@@ -47,7 +53,7 @@ for program in "${programs[@]}"; do
   fi
 done
 # The COM library is loaded by the PNG export itself: linked, it would be loaded by every command.
-if x86_64-w64-mingw32-objdump -p build-windows/zarnfont.exe | grep -i 'DLL Name: ole32' >/dev/null; then
+if x86_64-w64-mingw32-objdump -p "$windows_build/zarnfont.exe" | grep -i 'DLL Name: ole32' >/dev/null; then
   echo "FAIL: zarnfont.exe loads ole32.dll at start-up; only its export needs it" >&2
   exit 1
 fi
@@ -116,7 +122,7 @@ disk_full_at_small_font() {
   cp "$samples/circle.bmp" .
   printf 'earlier big' >ZarnBig.fnt
   printf 'earlier small' >ZarnSmal.fnt
-  python3 -c 'import os
+  "$python" -c 'import os
 info = os.statvfs(".")
 with open("filler", "wb") as f:
     f.write(b"\xee" * ((info.f_bavail - 2) * info.f_bsize))'
@@ -206,9 +212,9 @@ make_pictures() {
     pnmtopng $base.pbm >$base-np.png 2>/dev/null
     ppmtobmp $base.pbm >$base-np.bmp 2>/dev/null
     pnmtopnm -plain $base.pbm >$base-plain.pbm
-    # Debian's own python3, which python3-pil is for.
+    # Debian's own python3 is the one python3-pil is for.
     for mode in 1:bmp L:png P:gif RGBA:png; do
-      /usr/bin/python3 -c "$pillow" $base.pbm "${mode%:*}" "$base-pil${mode%:*}.${mode#*:}"
+      "$python" -c "$pillow" $base.pbm "${mode%:*}" "$base-pil${mode%:*}.${mode#*:}"
     done
   done
   convert "$samples/smile.bmp" "$samples/circle.bmp" "$samples/cross.bmp" "$samples/square.bmp" \
@@ -270,7 +276,7 @@ run_side() {
     cd "$dir/files"
     status=0
     if [ "$mode" = console ]; then
-      "$root/scripts/pty-run.py" "$dir/stdout" "$input" "$@" </dev/null 2>"$dir/stderr" ||
+      "$python" "$root/scripts/pty-run.py" "$dir/stdout" "$input" "$@" </dev/null 2>"$dir/stderr" ||
         status=$?
     elif [ "$mode" = full ]; then
       printf '%s' "$input" | "$@" >/dev/full 2>"$dir/stderr" || status=$?
@@ -285,7 +291,7 @@ run_side() {
 
 # Puts <directory> in FILE wherever the text DIRECTORY stands.
 name_directory() {
-  python3 -c 'import sys
+  "$python" -c 'import sys
 path, text = sys.argv[1], sys.argv[2].encode()
 with open(path, "rb") as f:
     data = f.read()
@@ -314,7 +320,7 @@ compare_case() {
   (cd "$dir/linux/files" && "$setup")
   cp -a "$dir/linux/files/." "$dir/windows/files/"
   run_side "$dir/linux" "$input" "$root/build/$program" "$@"
-  run_side "$dir/windows" "$input" wine "$root/build-windows/$program.exe" "$@"
+  run_side "$dir/windows" "$input" wine "$root/$windows_build/$program.exe" "$@"
   # bmpzarn's account on standard error names the directory each side ran in, in its own form.
   local linux_files windows_files
   linux_files=$(realpath "$dir/linux/files")
@@ -338,8 +344,9 @@ compare_case() {
     # A PNG that differs in its bytes (the export's) must still show the same pixels.
     if cmp -s "$dir/linux/files/$file" "$dir/windows/files/$file"; then
       continue
-    elif [[ $file != *.png ]] || [ "$("$root/scripts/png-pixels.py" "$dir/linux/files/$file")" != \
-      "$("$root/scripts/png-pixels.py" "$dir/windows/files/$file")" ]; then
+    elif [[ $file != *.png ]] ||
+      [ "$("$python" "$root/scripts/png-pixels.py" "$dir/linux/files/$file")" != \
+        "$("$python" "$root/scripts/png-pixels.py" "$dir/windows/files/$file")" ]; then
       problems+=("$file")
     fi
   done < <(cd "$dir/linux/files" && find . -type f -printf '%P\0')
@@ -441,7 +448,7 @@ extract_backslash_case() {
   done
   (cd "$beside/linux" && "$root/build/zarnfont" extract sub/ZarnBig.fnt >out 2>&1) || true
   local status=0
-  (cd "$beside/windows" && wine "$root/build-windows/zarnfont.exe" extract 'sub\ZarnBig.fnt' \
+  (cd "$beside/windows" && wine "$root/$windows_build/zarnfont.exe" extract 'sub\ZarnBig.fnt' \
     >out 2>&1) || status=$?
   if [ "$status" -eq 0 ] && grep -qF 'slot 1: sub\ZarnBig-icons\ICON01.BMP' "$beside/windows/out" &&
     [ "$(tr '\134' / <"$beside/windows/out")" = "$(cat "$beside/linux/out")" ] &&
@@ -470,7 +477,7 @@ cat "$scratch/drive-c.lines"
 # the font files they came from.
 round_trip_case() {
   local side=$1 from=$scratch/zarnfont-extract/$1/files program=$root/build/bmpzarn
-  [ "$side" = windows ] && program="wine $root/build-windows/bmpzarn.exe"
+  [ "$side" = windows ] && program="wine $root/$windows_build/bmpzarn.exe"
   local status=0
   (cd "$from/back" && $program </dev/null >/dev/null 2>&1) || status=$?
   if [ "$status" -eq 0 ] && cmp -s "$from/ZarnBig.fnt" "$from/back/ZarnBig.fnt" &&
@@ -495,7 +502,7 @@ mkdir -p "$concurrent/linux" "$concurrent/windows"
 pids=()
 for k in 1 2 3 4; do
   (cd "$concurrent/windows" &&
-    wine "$root/build-windows/bmpzarn.exe" </dev/null >"$concurrent/out$k" 2>&1) &
+    wine "$root/$windows_build/bmpzarn.exe" </dev/null >"$concurrent/out$k" 2>&1) &
   pids+=($!)
 done
 statuses=()
@@ -545,7 +552,7 @@ shared=$scratch/console-shared-with-cmd
 rm -rf "$shared"
 mkdir -p "$shared/files"
 (cd "$shared/files" && one_icon)
-(mode=console run_side "$shared" "" wine cmd /c "Z:${root//\//\\}\\build-windows\\bmpzarn.exe")
+(mode=console run_side "$shared" "" wine cmd /c "Z:${root//\//\\}\\${windows_build}\\bmpzarn.exe")
 cases=$((cases + 1))
 if [ "$(cat "$shared/status")" = 0 ] && ! grep -aq "$hold_prompt" "$shared/stdout" &&
   [ -f "$shared/files/ZarnBig.fnt" ]; then

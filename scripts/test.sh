@@ -3,8 +3,10 @@
 # and UBSan, the install and the Debian package of the normal build, each tried for real, then
 # the Windows build under Wine against the normal one.
 # The tests wait on the programs they start more than they compute, so what needs the cores runs
-# beside them: the sanitizer and Windows builds beside the normal tests, the Wine cases beside
-# the sanitizer tests. What runs beside is shown after, whole, and its failure counts.
+# beside them: the browser page's build and tests from the start, and once the normal build is
+# done, the sanitizer build and the Windows build with its Wine cases beside the normal tests;
+# all of them go on beside the sanitizer tests.
+# What runs beside is shown after, whole, and its failure counts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh tests
@@ -40,17 +42,15 @@ shown() {
 
 # Twice as many tests as there are cores run at once.
 tests=$(($(nproc) * 2))
+# The page's tests take the longest, waiting on browsers: its build starts beside the default one.
+beside web scripts/test-web.sh
 echo "== default build"
 scripts/build.sh default
 beside sanitize-build scripts/build.sh sanitize
-beside windows-build scripts/build.sh windows
-beside web scripts/test-web.sh
+beside windows scripts/test-windows.sh # builds the Windows programs first
 ctest --preset default -j "$tests"
 echo "== sanitize build"
 shown sanitize-build
-echo "== windows build"
-shown windows-build
-beside windows scripts/test-windows.sh
 ctest --preset sanitize -j "$tests"
 echo "== install and package"
 scripts/check-install.sh build

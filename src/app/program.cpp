@@ -75,15 +75,12 @@ void NoteFatalError(RunAccount& account, const ZarnError& error) noexcept {
   account.errorText = ErrorText(error.number);
 }
 
-constexpr int kStandardOutput = 1;
-constexpr int kStandardError = 2;
-
 // After the display is handed back, so that the account stays on the user's screen. Where the
 // screen is not seen (a pipe, a file, a terminal that cannot address its cursor) standard
 // output keeps exactly the run's own bytes, and the account goes to standard error. At a
 // terminal its lines are broken to the terminal's width.
 void TellWhatTheRunDid(const RunAccount& account, bool screenSeen, std::string* told) {
-  const int descriptor = screenSeen ? kStandardOutput : kStandardError;
+  const int descriptor = screenSeen ? platform::kStandardOutput : platform::kStandardError;
   try {
     std::optional<std::size_t> width;
     if (const std::optional<int> columns = platform::WindowColumns(descriptor)) {

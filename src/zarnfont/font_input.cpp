@@ -8,8 +8,6 @@ namespace zarn::zarnfont {
 
 namespace {
 
-constexpr int kOutput = 1;
-
 bool Delivered(const platform::WriteResult& result) {
   if (result.outcome == platform::WriteOutcome::Refused) {
     Complain("standard output: " + std::string(ErrorText(result.error)));
@@ -20,11 +18,11 @@ bool Delivered(const platform::WriteResult& result) {
 }  // namespace
 
 bool Say(std::string_view text) {
-  return Delivered(platform::WriteAll(kOutput, text));
+  return Delivered(platform::WriteAll(platform::kStandardOutput, text));
 }
 
 int FinishOutput(int status) {
-  return Delivered(platform::FinishWriting(kOutput)) ? status : kExitProblem;
+  return Delivered(platform::FinishWriting(platform::kStandardOutput)) ? status : kExitProblem;
 }
 
 void Complain(std::string_view problem) {

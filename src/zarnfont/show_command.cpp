@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "fileio/printable_text.h"
+#include "platform/streams/standard_streams.h"
 #include "platform/terminal/terminal_facts.h"
 #include "render/cell_symbols.h"
 #include "text/braille.h"
@@ -13,7 +14,6 @@ namespace zarn::zarnfont {
 
 namespace {
 
-constexpr int kOutput = 1;
 constexpr int kDefaultColumns = 80;
 constexpr int kSlotGapColumns = 2;
 
@@ -144,9 +144,9 @@ std::string SlotsAsBraille(const std::string& name, const FontFile& font, int co
 }  // namespace
 
 int RunShow(const std::vector<std::string>& files) {
-  const bool terminal =
-      platform::IsTerminal(kOutput) && platform::SymbolsForLocale() == CellSymbolSet::Braille;
-  const int columns = platform::WindowColumns(kOutput).value_or(kDefaultColumns);
+  const bool terminal = platform::IsTerminal(platform::kStandardOutput) &&
+                        platform::SymbolsForLocale() == CellSymbolSet::Braille;
+  const int columns = platform::WindowColumns(platform::kStandardOutput).value_or(kDefaultColumns);
   int status = kExitOk;
   for (const std::string& name : files) {
     const std::unique_ptr<FontFile> font = LoadFontFile(name);

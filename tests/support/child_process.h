@@ -58,6 +58,14 @@ inline int RunInChild(const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Closes a descriptor the test holds, if open, and marks it closed.
+inline void CloseIfOpen(int& descriptor) {
+  if (descriptor >= 0) {
+    close(descriptor);
+    descriptor = -1;
+  }
+}
+
 inline constexpr uid_t kNobody = 65534;
 
 // In a child: gives up root for user and group nobody; false when that is impossible.

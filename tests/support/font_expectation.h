@@ -12,6 +12,10 @@
 
 namespace zarn::testing {
 
+// Stand-ins for the font files of an earlier run: the right sizes, contents no run writes.
+inline const std::vector<std::uint8_t> kEarlierBig(6967, 0x11);
+inline const std::vector<std::uint8_t> kEarlierSmall(3511, 0x22);
+
 // Slot i holds the picture of icon i; a refused icon in piped mode has an all-zero picture.
 std::vector<std::uint8_t> ExpectedBigFont(const std::vector<IconPicture>& slots);
 std::vector<std::uint8_t> ExpectedSmallFont(const std::vector<IconPicture>& slots);

@@ -29,13 +29,6 @@ Pipe MakePipe() {
   return {ends[0], ends[1]};
 }
 
-void CloseIfOpen(int& descriptor) {
-  if (descriptor >= 0) {
-    close(descriptor);
-    descriptor = -1;
-  }
-}
-
 // The test's own environment, without the sanitizer's leak check when the options ask so.
 std::vector<std::string> EnvironmentFor(const ProcessOptions& options) {
   std::vector<std::string> environment;

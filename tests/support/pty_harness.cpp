@@ -200,13 +200,6 @@ void TerminalEmulator::Feed(std::string_view bytes) {
 
 namespace {
 
-void CloseIfOpen(int& descriptor) {
-  if (descriptor >= 0) {
-    close(descriptor);
-    descriptor = -1;
-  }
-}
-
 // In the child only: async-signal-safe calls.
 void DefaultSignals() {
   for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGTTOU, SIGTTIN, SIGPIPE,

@@ -16,6 +16,11 @@
 
 namespace zarn::testing {
 
+// What the program shows that the terminal tests wait for: the prompt for a key, and the refusal
+// of a picture that is not two-colour.
+inline constexpr std::string_view kPrompt = "Hit any key to return to system";
+inline constexpr std::string_view kNotTwoColour = "I can only process 2 color (B/W) images.";
+
 class TerminalEmulator {
  public:
   TerminalEmulator(int columns, int rows);

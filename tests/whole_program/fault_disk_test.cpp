@@ -21,6 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::HasReportLine;
+using testing::kEarlierBig;
+using testing::kEarlierSmall;
 using testing::ProcessOptions;
 using testing::ProgramChild;
 using testing::TempDir;
@@ -29,10 +31,6 @@ using testing::TemporaryFilesIn;
 constexpr int kDiskFull = 61;
 constexpr int kTooManyFiles = 67;
 constexpr int kPermissionDenied = 70;
-
-// Stand-ins for the font files of an earlier run: the right sizes, contents no run writes.
-const std::vector<std::uint8_t> kEarlierBig(6967, 0x11);
-const std::vector<std::uint8_t> kEarlierSmall(3511, 0x22);
 
 // A small tmpfs of its own, mounted for one test and gone afterwards.
 class SmallTmpfs : public ::testing::Test {

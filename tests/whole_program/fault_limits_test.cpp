@@ -19,9 +19,8 @@ namespace zarn {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::kPrompt;
 using testing::TempDir;
-
-constexpr std::string_view kPrompt = "Hit any key to return to system";
 
 enum class Console { Pipes, Terminal };
 enum class Outcome { NormalRun, OutOfMemory, NotStarted };

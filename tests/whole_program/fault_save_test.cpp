@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -40,15 +41,14 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
+using testing::kEarlierBig;
+using testing::kEarlierSmall;
 using testing::ProcessOptions;
 using testing::ProgramChild;
 using testing::StraceProgram;
 using testing::TemporaryFilesIn;
 using testing::TestVolume;
 using testing::UnderStrace;
-
-const std::vector<std::uint8_t> kEarlierBig(6967, 0x11);
-const std::vector<std::uint8_t> kEarlierSmall(3511, 0x22);
 
 // Signals that end a process; all but SIGKILL are caught by the program's own handler.
 struct EndingSignal {
@@ -155,18 +155,20 @@ TEST_P(SaveOnVolume, RunAfterRunReplacesTheFontFiles) {
 // a SIGKILL left, the next run removes; a caught signal leaves nothing at all.
 TEST_P(SaveOnVolume, SignalsAtRandomMomentsLeaveNoTemporaryFileAfterTheNextRun) {
   PutEarlierFiles();
-  // How long a whole run takes here, to spread the signals over it.
-  milliseconds longest{0};
-  for (int run = 0; run < 3; ++run) {
+  // How long a whole run takes here, to spread the signals over it: the middle of five runs, as
+  // one run slowed by a busy machine would spread most signals past the end of the others.
+  std::array<milliseconds, 5> runs{};
+  for (milliseconds& taken : runs) {
     const auto start = steady_clock::now();
     ASSERT_EQ(testing::RunProgram(dir()).exitStatus, 0);
-    longest = std::max(longest, std::chrono::duration_cast<milliseconds>(steady_clock::now() -
-                                                                         start + milliseconds(1)));
+    taken = std::chrono::duration_cast<milliseconds>(steady_clock::now() - start + milliseconds(1));
   }
+  std::nth_element(runs.begin(), runs.begin() + 2, runs.end());
+  const milliseconds typical = runs[2];
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
-  std::uniform_int_distribution<long> moment(0, longest.count() * 750);
+  std::uniform_int_distribution<long> moment(0, typical.count() * 750);
 
   constexpr int kRounds = 20;
   int endedBySignal = 0;

@@ -22,14 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::HasReportLine;
+using testing::kEarlierBig;
+using testing::kEarlierSmall;
 using testing::ProcessOptions;
 using testing::ProgramChild;
 using testing::TempDir;
 
 constexpr int kPathFileAccessError = 75;
-
-const std::vector<std::uint8_t> kEarlierBig(6967, 0x11);
-const std::vector<std::uint8_t> kEarlierSmall(3511, 0x22);
 
 struct Unprivileged {
   uid_t uid;

@@ -14,8 +14,6 @@
 namespace zarn::testing {
 namespace {
 
-constexpr std::string_view kNotTwoColour = "I can only process 2 color (B/W) images.";
-
 void WriteNumberedIcons(const TempDir& dir, int count) {
   for (int i = 0; i < count; ++i) {
     WriteFile(dir / ("icon" + std::to_string(10 + i) + ".bmp"),

@@ -25,8 +25,6 @@ using std::chrono::milliseconds;
 
 constexpr std::string_view kProblem = "I have a problem -- I could not load the file because...";
 constexpr std::string_view kNotWindowsBmp = "I can only process Window BMP style pictures.";
-constexpr std::string_view kNotTwoColour = "I can only process 2 color (B/W) images.";
-constexpr std::string_view kPrompt = "Hit any key to return to system";
 // Long enough that a program that does not wait would have ended.
 constexpr milliseconds kStillWaiting{400};
 

@@ -15,8 +15,6 @@
 namespace zarn::testing {
 namespace {
 
-constexpr std::string_view kPrompt = "Hit any key to return to system";
-
 struct ShownRun {
   std::vector<std::string> atPrompt;  // the screen while the report waits for its key
   std::vector<std::string> afterwards;

@@ -44,7 +44,7 @@ TEST(CommandLineParse, ReadsEachFormAndSaysWhatIsWrong) {
       {{"a", "--into"}, "--into: DIR is missing"},
   };
   for (const ParseCase& c : cases) {
-    const std::string shown = testing::PrintToString(c.arguments);
+    const std::string shown = ::testing::PrintToString(c.arguments);
     ParsedArguments parsed;
     Asked asked = Asked::Run;
     const auto problem = ParseArguments(kTwoFiles, c.arguments, parsed, asked);

@@ -10,6 +10,10 @@
 
 namespace zarn::platform {
 
+constexpr int kStandardInput = 0;
+constexpr int kStandardOutput = 1;
+constexpr int kStandardError = 2;
+
 // Opens /dev/null (NUL on Windows) on each of descriptors 0, 1 and 2 that is closed. Otherwise the
 // next file the program opens would take that number, and an icon opened as descriptor 1 would
 // receive the text meant for standard output.

@@ -4,14 +4,6 @@
 
 namespace zarn::platform {
 
-namespace {
-
-constexpr int kStandardInput = 0;
-constexpr int kStandardOutput = 1;
-constexpr int kStandardError = 2;
-
-}  // namespace
-
 void StreamConsole::WriteOutput(std::string_view bytes) {
   WriteAllOrGiveUp(kStandardOutput, bytes);
 }

@@ -8,8 +8,6 @@ namespace zarn::platform {
 
 namespace {
 
-constexpr int kOutput = 1;
-
 // AfterIcon redraws at most about thirty times a second.
 constexpr std::chrono::milliseconds kProgressInterval{33};
 
@@ -23,7 +21,7 @@ void CanvasConsole::WriteOutput(std::string_view bytes) {
     Send(bytes);
     return;
   }
-  WriteAllOrGiveUp(kOutput, bytes);
+  WriteAllOrGiveUp(kStandardOutput, bytes);
 }
 
 // Entering waits for the first frame, so that both go to the terminal in one write.
@@ -52,11 +50,11 @@ void CanvasConsole::Send(std::string_view bytes) {
     return;
   }
   if (!held_.empty()) {
-    WriteAllOrGiveUp(kOutput, std::exchange(held_, std::string()));
+    WriteAllOrGiveUp(kStandardOutput, std::exchange(held_, std::string()));
   }
   if (!bytes.empty()) {
     // One write for the whole frame, as far as the screen takes it.
-    WriteAllOrGiveUp(kOutput, bytes);
+    WriteAllOrGiveUp(kStandardOutput, bytes);
   }
 }
 
@@ -108,7 +106,7 @@ void CanvasConsole::ShowOnStartupScreen(const ScreenCanvas& canvas) {
   if (startupCanvas_ && startupCanvas_->image == canvas.image) {
     return;
   }
-  WriteAllOrGiveUp(kOutput, PlainLines(canvas, symbols_));
+  WriteAllOrGiveUp(kStandardOutput, PlainLines(canvas, symbols_));
   if (!startupCanvas_) {
     startupCanvas_ =
         std::make_unique<ScreenCanvas>(canvas);  // a copy, not a cleared one copied over

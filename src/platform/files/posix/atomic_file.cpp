@@ -19,6 +19,7 @@
 #include "platform/files/posix/kept_metadata.h"
 #include "platform/files/posix/pending_record.h"
 #include "platform/files/posix/replace_target.h"
+#include "platform/files/posix/same_file.h"
 #include "platform/files/posix/stale_sweep.h"
 #include "platform/files/temporary_name_noise.h"
 
@@ -37,10 +38,6 @@ bool IsUnsupported(int hostError) {
   return hostError == ENOSYS || hostError == EOPNOTSUPP || hostError == ENOTSUP;
 }
 #endif
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 // Every catchable signal held off while a name appears or changes on disk, so that the signal
 // handler never finds a file half registered.

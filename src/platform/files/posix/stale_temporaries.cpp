@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/posix/same_file.h"
 #include "platform/files/temporary_name_noise.h"
 
 namespace zarn::platform {
@@ -38,10 +39,6 @@ bool FillWithNoise(unsigned char* noise, std::size_t size) {
   return getrandom(noise, size, GRND_NONBLOCK) == static_cast<ssize_t>(size);
 }
 #endif
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 void RemoveIfEnded(int directory, const char* name, std::uint64_t largestBytes) {
   struct stat named {};

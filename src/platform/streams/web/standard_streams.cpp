@@ -8,9 +8,6 @@ namespace zarn::platform {
 
 namespace {
 
-constexpr int kStandardOutput = 1;
-constexpr int kStandardError = 2;
-
 PageStreams* collected = nullptr;
 
 }  // namespace

@@ -25,9 +25,6 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-constexpr int kInput = 0;
-constexpr int kOutput = 1;
-
 // A lone Escape is the Escape key when nothing follows it within this time.
 constexpr milliseconds kEscapeTime{50};
 // The longest a wait between two empty reads sleeps when no key and no signal comes.
@@ -45,14 +42,15 @@ void SleepFor(milliseconds duration) {
 }  // namespace
 
 TerminalConsole::TerminalConsole(ConsoleSides sides)
-    : TerminalConsole(sides, LoadTerminalCapabilities(sides.outputIsConsole ? kOutput : kInput)) {}
+    : TerminalConsole(sides, LoadTerminalCapabilities(sides.outputIsConsole ? kStandardOutput
+                                                                            : kStandardInput)) {}
 
 TerminalConsole::TerminalConsole(ConsoleSides sides, TerminalCapabilities caps)
     : CanvasConsole(sides, SymbolsForCanvas(),
                     ScreenCodes{caps.clearScreen, std::move(caps.cursorMoves)}),
       caps_(std::move(caps)) {
-  OpenTerminalState(TerminalSetup{sides.inputIsConsole ? kInput : -1,
-                                  sides.outputIsConsole ? kOutput : -1, caps_.enterCanvas,
+  OpenTerminalState(TerminalSetup{sides.inputIsConsole ? kStandardInput : -1,
+                                  sides.outputIsConsole ? kStandardOutput : -1, caps_.enterCanvas,
                                   caps_.leaveCanvas});
 }
 
@@ -62,7 +60,7 @@ TerminalConsole::~TerminalConsole() {
 
 WindowSize TerminalConsole::CurrentWindowSize() {
   winsize size{};
-  if (ioctl(kOutput, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+  if (ioctl(kStandardOutput, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
     return WindowSize{size.ws_col, size.ws_row};
   }
   return WindowSize{caps_.columns, caps_.rows};
@@ -77,11 +75,11 @@ KeyText TerminalConsole::ReadKey() {
 }
 
 KeyText TerminalConsole::ReadStreamByte() {
-  return ReadByteAsKey(kInput, [this] { RedrawIfAsked(); });
+  return ReadByteAsKey(kStandardInput, [this] { RedrawIfAsked(); });
 }
 
 bool TerminalConsole::TakeInput(milliseconds timeout) {
-  pollfd request{kInput, POLLIN, 0};
+  pollfd request{kStandardInput, POLLIN, 0};
   const int ready = poll(&request, 1, static_cast<int>(timeout.count()));
   if (ready <= 0) {
     return true;  // nothing, or a signal: the caller looks again
@@ -90,7 +88,7 @@ bool TerminalConsole::TakeInput(milliseconds timeout) {
     return (request.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
   }
   std::array<std::uint8_t, 256> chunk{};
-  const ssize_t got = read(kInput, chunk.data(), chunk.size());
+  const ssize_t got = read(kStandardInput, chunk.data(), chunk.size());
   if (got > 0) {
     pendingInput_.insert(pendingInput_.end(), chunk.begin(), chunk.begin() + got);
     return true;
@@ -138,7 +136,7 @@ void TerminalConsole::IdleUntilInput() {
   if (!InputIsConsole() || !pendingInput_.empty()) {
     return;  // a stream read blocks by itself
   }
-  pollfd request{kInput, POLLIN, 0};
+  pollfd request{kStandardInput, POLLIN, 0};
   poll(&request, 1, static_cast<int>(kIdleTime.count()));  // a signal ends it early
 }
 
@@ -148,7 +146,7 @@ void TerminalConsole::PauseAndDiscardKeys() {
   }
   SleepFor(kDiscardPause);
   RedrawIfAsked();
-  tcflush(kInput, TCIFLUSH);
+  tcflush(kStandardInput, TCIFLUSH);
   pendingInput_.clear();
 }
 

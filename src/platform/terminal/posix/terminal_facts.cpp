@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/streams/standard_streams.h"
 #include "platform/terminal/posix/terminal_state.h"
 
 namespace zarn::platform {
@@ -76,15 +77,14 @@ std::optional<int> WindowColumns(int descriptor) {
 }
 
 void WaitForKeyWithoutConsole() {
-  constexpr int kInput = 0;
-  OpenTerminalState(TerminalSetup{kInput, -1, {}, {}});
+  OpenTerminalState(TerminalSetup{kStandardInput, -1, {}, {}});
   EnterKeyMode();  // also where a console had the state opened and is gone
   timespec pause{0, 200'000'000};
   while (nanosleep(&pause, &pause) < 0 && errno == EINTR) {
   }
-  tcflush(kInput, TCIFLUSH);
+  tcflush(kStandardInput, TCIFLUSH);
   for (;;) {
-    pollfd request{kInput, POLLIN, 0};
+    pollfd request{kStandardInput, POLLIN, 0};
     if (poll(&request, 1, -1) < 0) {
       if (errno == EINTR) {
         continue;
@@ -92,7 +92,7 @@ void WaitForKeyWithoutConsole() {
       break;
     }
     char key = 0;
-    const ssize_t got = read(kInput, &key, 1);
+    const ssize_t got = read(kStandardInput, &key, 1);
     if (got == 1 || (got < 0 && errno != EINTR && errno != EAGAIN) || got == 0) {
       break;  // a key, or a terminal that has hung up
     }

@@ -17,7 +17,6 @@ namespace zarn::platform {
 namespace {
 
 constexpr std::size_t kSequenceCapacity = 512;
-constexpr int kOutput = 1;  // where the console writes when no terminal state was kept
 
 struct PreparedBytes {
   std::array<char, kSequenceCapacity> bytes{};
@@ -108,7 +107,7 @@ void UndoKeyMode() noexcept {
 
 void ShowCanvasScreen(std::string_view then) {
   if (state.outputDescriptor < 0) {
-    WriteAllOrGiveUp(kOutput, then);
+    WriteAllOrGiveUp(kStandardOutput, then);
     return;
   }
   state.canvasShown = 1;
@@ -117,7 +116,7 @@ void ShowCanvasScreen(std::string_view then) {
 
 void HideCanvasScreen(std::string_view before) {
   if (state.outputDescriptor < 0 || state.canvasShown == 0) {
-    WriteAllOrGiveUp(kOutput, before);
+    WriteAllOrGiveUp(kStandardOutput, before);
     return;
   }
   WriteJoined(before, Text(state.leaveCanvas));

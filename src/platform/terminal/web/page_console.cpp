@@ -9,7 +9,6 @@ namespace zarn::platform {
 
 namespace {
 
-constexpr int kStandardOutput = 1;
 constexpr std::uint8_t kSpaceBar = ' ';
 
 std::vector<PageFrame>* recorded = nullptr;

@@ -18,9 +18,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr int kInput = 0;
-constexpr int kOutput = 1;
-
 constexpr milliseconds kIdleTime{100};
 constexpr milliseconds kDiscardPause{200};
 
@@ -61,13 +58,13 @@ WindowSize WindowsConsole::CurrentWindowSize() {
 void WindowsConsole::EnterCanvasScreen(std::string_view then) {
   EnterConsoleCanvas();
   if (!then.empty()) {
-    WriteAllOrGiveUp(kOutput, then);
+    WriteAllOrGiveUp(kStandardOutput, then);
   }
 }
 
 void WindowsConsole::LeaveCanvasScreen(std::string_view before) {
   if (!before.empty()) {
-    WriteAllOrGiveUp(kOutput, before);
+    WriteAllOrGiveUp(kStandardOutput, before);
   }
   RestoreConsole();
 }
@@ -77,7 +74,7 @@ bool WindowsConsole::TakeRedrawRequest() {
 }
 
 KeyText WindowsConsole::ReadKey() {
-  return InputIsConsole() ? ReadConsoleKey() : ReadByteAsKey(kInput);
+  return InputIsConsole() ? ReadConsoleKey() : ReadByteAsKey(kStandardInput);
 }
 
 // Never waits: only the events already queued are looked at.
