@@ -353,6 +353,17 @@ describe('convert: a folder through the page and through bmpzarn', () => {
       assert.equal(await text(page, '#account'), plainAccount(atTerminal.account, nativeDir));
       assertFonts(await pageFonts(page), nativeTerminalFonts, 'at the terminal');
 
+      if (folder.picture && process.env.BMPZARN_PAGE_PICTURE) {
+        // The page as the run left it, from its top down to the slots: the check, the screen, the
+        // account, the downloads.
+        // In a window taller than the page, so that all of it is drawn as it is shown.
+        await page.setViewport({ width: 1000, height: 4000 });
+        const painted = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+        await page.evaluate(painted);
+        const bottom = await page.$eval('#slots', (slots) => slots.getBoundingClientRect().bottom);
+        const clip = { x: 0, y: 0, width: 1000, height: Math.ceil(bottom + 16) };
+        await page.screenshot({ path: process.env.BMPZARN_PAGE_PICTURE, clip });
+      }
       // The screen: each frame where the run waited, and the last, as the terminal showed them.
       const frames = await pageFrames(page);
       const waited = frames.filter((frame) => frame.waited);
@@ -360,15 +371,6 @@ describe('convert: a folder through the page and through bmpzarn', () => {
       const { columns } = atTerminal;
       waited.forEach((frame, i) => assertScreen(frame.pixels, atTerminal.waits[i], columns, `wait ${i + 1}`));
       if (atTerminal.last) assertScreen(frames.at(-1).pixels, atTerminal.last, columns, 'the last frame');
-      if (folder.picture && process.env.BMPZARN_PAGE_PICTURE) {
-        // The page from its top down to the slots: the check, the screen, the account, the
-        // downloads.
-        // In a window taller than the page, so that all of it is drawn as it is shown.
-        await page.setViewport({ width: 1000, height: 4000 });
-        const bottom = await page.$eval('#slots', (slots) => slots.getBoundingClientRect().bottom);
-        const clip = { x: 0, y: 0, width: 1000, height: Math.ceil(bottom + 16) };
-        await page.screenshot({ path: process.env.BMPZARN_PAGE_PICTURE, clip });
-      }
 
       await andWait(page, () => page.click('#pipe-run'));
       assert.equal(await runStatus(page), piped.status);
