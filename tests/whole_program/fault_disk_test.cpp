@@ -62,6 +62,15 @@ class SmallTmpfs : public ::testing::Test {
 
   void MakeReadOnly() { ASSERT_EQ(tmpfs_.MakeReadOnly(), ""); }
 
+  // A run that met a full disk: its report, and the earlier pair of fonts as they were.
+  void ExpectDiskFullWithTheEarlierPairKept(const testing::ProcessResult& run) const {
+    EXPECT_EQ(run.exitStatus, kDiskFull) << run.standardOutput << run.standardError;
+    EXPECT_TRUE(HasReportLine(run.standardOutput, "Disk full")) << run.standardOutput;
+    EXPECT_EQ(testing::ReadFile(disk() / "ZarnBig.fnt"), kEarlierBig);
+    EXPECT_EQ(testing::ReadFile(disk() / "ZarnSmal.fnt"), kEarlierSmall);
+    EXPECT_EQ(TemporaryFilesIn(disk()), std::vector<std::string>{});
+  }
+
   unsigned long blockBytes_ = 0;
   TempDir base_;
   testing::Tmpfs tmpfs_{base_ / "disk", "size=64k,mode=0755"};
@@ -75,11 +84,7 @@ TEST_F(SmallTmpfs, DiskFullWhileTheBigFontIsWrittenKeepsBothEarlierFiles) {
   ASSERT_LT(blockBytes_, 6967u);
 
   const testing::ProcessResult run = testing::RunProgram(disk());
-  EXPECT_EQ(run.exitStatus, kDiskFull) << run.standardOutput << run.standardError;
-  EXPECT_TRUE(HasReportLine(run.standardOutput, "Disk full")) << run.standardOutput;
-  EXPECT_EQ(testing::ReadFile(disk() / "ZarnBig.fnt"), kEarlierBig);
-  EXPECT_EQ(testing::ReadFile(disk() / "ZarnSmal.fnt"), kEarlierSmall);
-  EXPECT_EQ(TemporaryFilesIn(disk()), std::vector<std::string>{});
+  ExpectDiskFullWithTheEarlierPairKept(run);
 }
 
 // Both files are written before either is renamed: the pair stays the earlier pair.
@@ -90,11 +95,7 @@ TEST_F(SmallTmpfs, DiskFullWhileTheSmallFontIsWrittenKeepsBothEarlierFiles) {
   LeaveFreeBlocks(2);  // room for the big file and not one byte more
 
   const testing::ProcessResult run = testing::RunProgram(disk());
-  EXPECT_EQ(run.exitStatus, kDiskFull) << run.standardOutput << run.standardError;
-  EXPECT_TRUE(HasReportLine(run.standardOutput, "Disk full")) << run.standardOutput;
-  EXPECT_EQ(testing::ReadFile(disk() / "ZarnBig.fnt"), kEarlierBig);
-  EXPECT_EQ(testing::ReadFile(disk() / "ZarnSmal.fnt"), kEarlierSmall);
-  EXPECT_EQ(TemporaryFilesIn(disk()), std::vector<std::string>{});
+  ExpectDiskFullWithTheEarlierPairKept(run);
 }
 
 // No free inode: the save's new directory entry cannot be made.
