@@ -91,10 +91,10 @@ describe('runs give the native programs\' bytes', () => {
       assertSameFonts(pageFonts(dir), native.fonts, kind);
     });
 
-    test(`${kind}: at the terminal, the fonts with each refusal's message in its slot`, () => {
+    test(`${kind}: at the terminal, the fonts with each refusal's message in its slot`, async () => {
       const dir = nativeFolder(kind);
       const page = core.run('bmpzarn', [], { cwd: pageFolder(dir), terminal: true });
-      const native = runAtTerminal(dir);
+      const native = await runAtTerminal(dir);
       assert.equal(page.status, native.status);
       assertSameFonts(pageFonts(dir), native.fonts, kind);
       // A wait for each refusal, as the native run waited, each on the frame that shows it.
@@ -115,10 +115,10 @@ describe('runs give the native programs\' bytes', () => {
 
 describe('a fatal run', () => {
   for (const terminal of [false, true]) {
-    test(`thirteen icons ${terminal ? 'at the terminal' : 'piped'}: status 5 and no font`, () => {
+    test(`thirteen icons ${terminal ? 'at the terminal' : 'piped'}: status 5 and no font`, async () => {
       const dir = nativeFolder('thirteen');
       const page = core.run('bmpzarn', [], { cwd: pageFolder(dir), terminal });
-      const native = terminal ? runAtTerminal(dir) : runPiped(dir);
+      const native = terminal ? await runAtTerminal(dir) : runPiped(dir);
       assert.equal(page.status, 5);
       assert.equal(native.status, 5);
       assert.deepEqual(pageFonts(dir), {});

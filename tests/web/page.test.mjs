@@ -1,8 +1,9 @@
-// The page in a real headless browser beside the native programs of the default build: the same
-// icon folders through the page's own controls and through bmpzarn and zarnfont, each result
-// compared (fonts byte for byte, verdicts, the account, the screen's pixels against the cells a
-// native run showed at a pseudo-terminal).
-//   BMPZARN_BROWSER=firefox     drives Firefox rather than Chromium ($FIREFOX, $CHROMIUM: which)
+// The page in real headless browsers, Chromium and Firefox side by side, beside the native
+// programs of the default build: the same icon folders through the page's own controls and
+// through bmpzarn and zarnfont, each result compared (fonts byte for byte, verdicts, the account,
+// the screen's pixels against the cells a native run showed at a pseudo-terminal). Each case's
+// native runs are made once, and each browser's page is held against them in a subtest of its own.
+//   BMPZARN_BROWSER=firefox     drives Firefox alone (or chromium; $FIREFOX, $CHROMIUM: which)
 //   BMPZARN_PAGE_PICTURE=FILE   also writes a picture of the page, as the README shows it
 import assert from 'node:assert/strict';
 import {
@@ -25,11 +26,16 @@ import { unzipSync } from 'fflate';
 
 import {
   andWait,
+  browserNames,
   canvasesPixels,
+  clickOn,
+  evalOn,
+  focusOn,
   launchBrowser,
   linkBytes,
   linksBytes,
   openPage,
+  selectIn,
   servePage,
   shownPixels,
   text,
@@ -43,6 +49,7 @@ import {
   writeDrawnIcon,
 } from './support/icons.mjs';
 import {
+  python,
   requireNativePrograms,
   root,
   runAtTerminal,
@@ -56,16 +63,22 @@ const pageUrl = pathToFileURL(join(root, 'build-web', 'bmpzarn.html')).href;
 // The folder the page converts in, in its own filesystem: native paths are named as it names them.
 const pageFolder = '/work/icons';
 
-let browser;
+const browsers = {};
 const scratch = mkdtempSync(join(tmpdir(), 'bmpzarn-page-test-'));
 before(async () => {
   requireNativePrograms();
-  browser = await launchBrowser();
+  await Promise.all(browserNames().map(async (name) => (browsers[name] = await launchBrowser(name))));
 });
 after(async () => {
-  await browser?.close();
+  await Promise.all(Object.values(browsers).map((browser) => browser.close()));
   rmSync(scratch, { recursive: true, force: true });
 });
+
+// check(browser, name) in each browser at once, each a subtest of t (a test made with
+// { concurrency: true }).
+function inEachBrowser(t, check) {
+  return Promise.all(browserNames().map((name) => t.test(name, () => check(browsers[name], name))));
+}
 
 function newDir(name) {
   const unique = Math.random().toString(36).slice(2, 8);
@@ -100,7 +113,7 @@ function ownRequest(url, server) {
 }
 
 function runStatus(page) {
-  return page.$eval('#run-status', (status) => Number(status.dataset.status));
+  return evalOn(page, '#run-status', (status) => Number(status.dataset.status));
 }
 
 async function screenNow(page) {
@@ -118,7 +131,7 @@ function assertScreen(pixels, cells, columns, what) {
 // First and Last are clicked as a user clicks them; the steps between, many in some runs, are
 // the Next button's own clicks in the page, all read in one call.
 async function pageFrames(page) {
-  await page.click('#frame-first');
+  await clickOn(page, '#frame-first');
   const frames = await page.evaluate(() => {
     const frames = [];
     for (;;) {
@@ -136,11 +149,11 @@ async function pageFrames(page) {
       document.querySelector('#frame-next').click();
     }
   });
-  await page.click('#frame-last');
+  await clickOn(page, '#frame-last');
   assert.equal(await text(page, '#frame-index'), frames.at(-1).index, 'Last goes to the last frame');
   // And by keyboard on the screen: Home, an arrow, End.
   const count = Number.parseInt(frames.at(-1).index.split('/')[1], 10);
-  await page.focus('#screen');
+  await focusOn(page, '#screen');
   for (const [key, at] of [['Home', 1], ['ArrowRight', Math.min(2, count)], ['End', count]]) {
     await page.keyboard.press(key);
     assert.equal(await text(page, '#frame-index'), count ? `${at} / ${count}` : '0 / 0', key);
@@ -285,11 +298,11 @@ function nativeFolder(sources, folder) {
 
 // The files of source given to the page, by its file input or dropped onto its drop zone.
 async function pickFiles(page, source, folder) {
-  if (folder.lit) await page.select('#prepare-lit', folder.lit);
-  if (folder.fit) await page.select('#prepare-fit', folder.fit);
+  if (folder.lit) await selectIn(page, '#prepare-lit', folder.lit);
+  if (folder.fit) await selectIn(page, '#prepare-fit', folder.fit);
   for (const [selector, value] of [['#prepare-threshold', folder.threshold], ['#prepare-sheet', folder.sheet]]) {
     if (value === undefined) continue;
-    await page.focus(selector);
+    await focusOn(page, selector);
     await page.keyboard.down('Control');
     await page.keyboard.press('a');
     await page.keyboard.up('Control');
@@ -300,7 +313,8 @@ async function pickFiles(page, source, folder) {
   if (folder.byDrop) {
     const files = names.map((name) => [name, readFileSync(join(source, name)).toString('base64')]);
     await andWait(page, () =>
-      page.$eval(
+      evalOn(
+        page,
         '#icon-drop',
         (zone, files) => {
           const transfer = new DataTransfer();
@@ -330,77 +344,97 @@ function assertFonts(pageFonts, nativeFonts, what) {
   for (const [name, bytes] of Object.entries(nativeFonts)) sameBytes(pageFonts[name], bytes, `${what}: ${name}`);
 }
 
-describe('convert: a folder through the page and through bmpzarn', () => {
-  for (const folder of folders) {
-    test(folder.name, async () => {
-      const sources = pickDirs(folder);
-      const nativeDir = nativeFolder(sources, folder);
-      const check = runZarnfont(['check'], nativeDir);
-      const atTerminal = runAtTerminal(nativeDir);
-      const nativeTerminalFonts = atTerminal.fonts;
-      for (const name of Object.keys(nativeTerminalFonts)) rmSync(join(nativeDir, name));
-      const piped = runPiped(nativeDir);
+// The native side of a folder's case: the folder as bmpzarn sees it, zarnfont check's verdicts,
+// and bmpzarn at a terminal and then piped (the terminal run's fonts put aside in between).
+async function nativeConvert(folder) {
+  const sources = pickDirs(folder);
+  const nativeDir = nativeFolder(sources, folder);
+  const check = runZarnfont(['check'], nativeDir);
+  const atTerminal = await runAtTerminal(nativeDir);
+  for (const name of Object.keys(atTerminal.fonts)) rmSync(join(nativeDir, name));
+  const piped = runPiped(nativeDir);
+  return { sources, nativeDir, check, atTerminal, piped };
+}
 
-      const server = folder.served ? await servePage(join(root, 'build-web', 'bmpzarn.html')) : null;
-      const page = await openPage(browser, server ? server.url : pageUrl);
-      for (const source of sources) await pickFiles(page, source, folder);
-      if (readdirSync(nativeDir).length === 0) await andWait(page, () => page.click('#convert'));
+// The folder through the page in browser (named name), held against its native runs.
+async function convertInPage(browser, name, folder, { sources, nativeDir, check, atTerminal, piped }) {
+  const server = folder.served ? await servePage(join(root, 'build-web', 'bmpzarn.html')) : null;
+  const page = await openPage(browser, server ? server.url : pageUrl);
+  for (const source of sources) await pickFiles(page, source, folder);
+  if (readdirSync(nativeDir).length === 0) await andWait(page, () => clickOn(page, '#convert'));
 
-      const verdicts = check.stdout.toString('utf8').replaceAll(nativeDir, pageFolder);
-      assert.equal(await text(page, '#verdicts'), verdicts);
-      assert.equal(await text(page, '#check-errors'), check.stderr.replaceAll(nativeDir, pageFolder));
-      assert.equal(await runStatus(page), atTerminal.status);
-      assert.equal(await text(page, '#account'), plainAccount(atTerminal.account, nativeDir));
-      assertFonts(await pageFonts(page), nativeTerminalFonts, 'at the terminal');
+  const verdicts = check.stdout.toString('utf8').replaceAll(nativeDir, pageFolder);
+  assert.equal(await text(page, '#verdicts'), verdicts);
+  assert.equal(await text(page, '#check-errors'), check.stderr.replaceAll(nativeDir, pageFolder));
+  assert.equal(await runStatus(page), atTerminal.status);
+  assert.equal(await text(page, '#account'), plainAccount(atTerminal.account, nativeDir));
+  assertFonts(await pageFonts(page), atTerminal.fonts, 'at the terminal');
 
-      if (folder.picture && process.env.BMPZARN_PAGE_PICTURE) {
-        // The page as the run left it, from its top down to the slots: the check, the screen, the
-        // account, the downloads.
-        // In a window taller than the page, so that all of it is drawn as it is shown.
-        await page.setViewport({ width: 1000, height: 4000 });
-        const painted = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
-        await page.evaluate(painted);
-        const bottom = await page.$eval('#slots', (slots) => slots.getBoundingClientRect().bottom);
-        const clip = { x: 0, y: 0, width: 1000, height: Math.ceil(bottom + 16) };
-        await page.screenshot({ path: process.env.BMPZARN_PAGE_PICTURE, clip });
-      }
-      // The screen: each frame where the run waited, and the last, as the terminal showed them.
-      const frames = await pageFrames(page);
-      const waited = frames.filter((frame) => frame.waited);
-      assert.equal(waited.length, atTerminal.waits.length, 'frames where the run waited for a key');
-      const { columns } = atTerminal;
-      waited.forEach((frame, i) => assertScreen(frame.pixels, atTerminal.waits[i], columns, `wait ${i + 1}`));
-      if (atTerminal.last) assertScreen(frames.at(-1).pixels, atTerminal.last, columns, 'the last frame');
-
-      await andWait(page, () => page.click('#pipe-run'));
-      assert.equal(await runStatus(page), piped.status);
-      assert.equal(await text(page, '#account'), piped.stderr.replaceAll(nativeDir, pageFolder));
-      assertFonts(await pageFonts(page), piped.fonts, 'piped');
-      sameBytes(await linkBytes(page, '#download-output'), piped.stdout, 'piped standard output');
-
-      assert.deepEqual(page.problems, []);
-      const away = page.requests.filter((url) => !ownRequest(url, server));
-      assert.deepEqual(away, [], 'requests for anything but the page itself');
-      await page.close();
-      await server?.close();
-    });
+  if (folder.picture && name === 'chromium' && process.env.BMPZARN_PAGE_PICTURE) {
+    // The page as the run left it, from its top down to the slots: the check, the screen, the
+    // account, the downloads.
+    // In a window taller than the page, so that all of it is drawn as it is shown.
+    await page.setViewport({ width: 1000, height: 4000 });
+    const painted = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+    await page.evaluate(painted);
+    const bottom = await evalOn(page, '#slots', (slots) => slots.getBoundingClientRect().bottom);
+    const clip = { x: 0, y: 0, width: 1000, height: Math.ceil(bottom + 16) };
+    await page.screenshot({ path: process.env.BMPZARN_PAGE_PICTURE, clip });
   }
+  // The screen: each frame where the run waited, and the last, as the terminal showed them.
+  const frames = await pageFrames(page);
+  const waited = frames.filter((frame) => frame.waited);
+  assert.equal(waited.length, atTerminal.waits.length, 'frames where the run waited for a key');
+  const { columns } = atTerminal;
+  waited.forEach((frame, i) => assertScreen(frame.pixels, atTerminal.waits[i], columns, `wait ${i + 1}`));
+  if (atTerminal.last) assertScreen(frames.at(-1).pixels, atTerminal.last, columns, 'the last frame');
+
+  await andWait(page, () => clickOn(page, '#pipe-run'));
+  assert.equal(await runStatus(page), piped.status);
+  assert.equal(await text(page, '#account'), piped.stderr.replaceAll(nativeDir, pageFolder));
+  assertFonts(await pageFonts(page), piped.fonts, 'piped');
+  sameBytes(await linkBytes(page, '#download-output'), piped.stdout, 'piped standard output');
+
+  assert.deepEqual(page.problems, []);
+  const away = page.requests.filter((url) => !ownRequest(url, server));
+  assert.deepEqual(away, [], 'requests for anything but the page itself');
+  await page.close();
+  await server?.close();
+}
+
+describe('convert: a folder through the page and through bmpzarn', () => {
+  // Every folder's native runs start at once: a run at the terminal mostly waits for its
+  // output to be quiet before each key, and these waits pass side by side.
+  let natives;
+  before(() => {
+    natives = folders.map((folder) => {
+      const native = nativeConvert(folder);
+      native.catch(() => {}); // a failure is its own test's
+      return native;
+    });
+  });
+  folders.forEach((folder, index) => {
+    test(folder.name, { concurrency: true }, async (t) => {
+      const native = await natives[index];
+      await inEachBrowser(t, (browser, name) => convertInPage(browser, name, folder, native));
+    });
+  });
 });
 
 // Digest of what a PNG shows, whichever encoder wrote it.
 function pngPixels(path) {
   const script = join(root, 'scripts', 'png-pixels.py');
-  const run = spawnSync('python3', [script, path], { encoding: 'utf8' });
+  const run = spawnSync(python, [script, path], { encoding: 'utf8' });
   assert.equal(run.status, 0, run.stderr);
   return run.stdout;
 }
 
 // A pair of font files from a native run of the samples at a terminal (the refused sample's slot
 // holds the message's pixels), and files zarnfont refuses.
-function fontDir() {
+async function fontDir() {
   const dir = newDir('fonts');
   for (const sample of readdirSync(join(root, 'examples', 'icons'))) copySample(dir, sample);
-  runAtTerminal(dir);
+  await runAtTerminal(dir);
   for (const name of readdirSync(dir)) if (!name.endsWith('.fnt')) rmSync(join(dir, name));
   writeFileSync(join(dir, 'cut.fnt'), readFileSync(join(dir, 'ZarnBig.fnt')).subarray(0, 700));
   writeFileSync(join(dir, 'notes.txt'), 'no font\n');
@@ -415,67 +449,83 @@ const fontCases = [
   { name: 'a file that is no font, beside a good one', files: ['notes.txt', 'ZarnSmal.fnt'] },
 ];
 
+// What zarnfont says and writes of a case's files: info, the slots show draws, and the icons
+// extract writes of the big table.
+function nativeInspect(dir, files) {
+  const info = runZarnfont(['info', ...files], dir);
+  const good = files.filter((name) => name.startsWith('Zarn'));
+  const slots = good.length ? showSlots(dir, good) : {};
+  let extracted = null;
+  if (good.includes('ZarnBig.fnt')) {
+    extracted = newDir('extracted');
+    const extract = runZarnfont(['extract', '--into', extracted, 'ZarnBig.fnt'], dir);
+    assert.equal(extract.status, 0, extract.stderr);
+  }
+  return { info, good, slots, extracted };
+}
+
+// The files through the page's Inspect in browser, held against zarnfont's.
+async function inspectInPage(browser, dir, files, { info, good, slots, extracted }) {
+  const page = await openPage(browser, pageUrl);
+  const input = await page.$('#font-files');
+  await andWait(page, () => input.uploadFile(...files.map((name) => join(dir, name))));
+
+  assert.equal(await text(page, '#info'), info.stdout.toString('utf8'));
+  assert.equal(await text(page, '#info-errors'), info.stderr);
+
+  const shown = await canvasesPixels(page, '#font-slots canvas.slot');
+  assert.equal(shown.length, 12 * good.length, 'slots shown');
+  for (const [name, fileSlots] of Object.entries(slots)) {
+    const font = name === 'ZarnBig.fnt' ? 'big' : 'small';
+    const height = font === 'big' ? 72 : 36;
+    for (const [slot, pixels] of Object.entries(fileSlots)) {
+      const canvas = shown.find(({ data }) => data.font === font && data.slot === slot);
+      assert.deepEqual([canvas.width, canvas.height], [64, height], `${name} slot ${slot}'s size`);
+      assert.deepEqual(canvas.pixels, pixels ?? new Uint8Array(64 * height), `${name} slot ${slot}`);
+    }
+  }
+
+  if (extracted) {
+    const names = readdirSync(extracted).sort();
+    const links = await linksBytes(page, '#extract-links a[download]');
+    assert.deepEqual(Object.keys(links).sort(), names);
+    assert.equal(await evalOn(page, '#extract-zip', (link) => link.download), 'ZarnBig-icons.zip');
+    const zip = unzipSync(await linkBytes(page, '#extract-zip'));
+    assert.deepEqual(Object.keys(zip).sort(), names);
+    for (const name of names) {
+      const expected = readFileSync(join(extracted, name));
+      sameBytes(links[name], expected, name);
+      sameBytes(zip[name], expected, `${name} in the zip`);
+    }
+  }
+
+  if (good.length) {
+    // The sheet as export writes it with the choices the page starts with.
+    const sheet = join(newDir('sheet'), 'sheet.png');
+    const scale = await evalOn(page, '#sheet-scale', (select) => select.value);
+    const aspect = await evalOn(page, '#sheet-aspect', (select) => select.value);
+    const args = ['export', '--png', sheet, '--scale', scale, '--aspect', aspect, '--', ...good];
+    const exported = runZarnfont(args, dir);
+    assert.equal(exported.status, 0, exported.stderr);
+    const pagePng = join(newDir('page-sheet'), 'sheet.png');
+    const sheetName = `${good[0].replace(/\.fnt$/, '')}.png`;
+    assert.equal(await evalOn(page, '#sheet-png', (link) => link.download), sheetName);
+    writeFileSync(pagePng, await linkBytes(page, '#sheet-png'));
+    assert.equal(pngPixels(pagePng), pngPixels(sheet));
+  }
+  assert.deepEqual(page.problems, []);
+  await page.close();
+}
+
 describe('inspect: font files through the page and through zarnfont', () => {
   let dir;
-  before(() => {
-    dir = fontDir();
+  before(async () => {
+    dir = await fontDir();
   });
-  for (const fontCase of fontCases) {
-    test(fontCase.name, async () => {
-      const page = await openPage(browser, pageUrl);
-      const input = await page.$('#font-files');
-      await andWait(page, () => input.uploadFile(...fontCase.files.map((name) => join(dir, name))));
-
-      const info = runZarnfont(['info', ...fontCase.files], dir);
-      assert.equal(await text(page, '#info'), info.stdout.toString('utf8'));
-      assert.equal(await text(page, '#info-errors'), info.stderr);
-
-      const good = fontCase.files.filter((name) => name.startsWith('Zarn'));
-      const slots = good.length ? showSlots(dir, good) : {};
-      const shown = await canvasesPixels(page, '#font-slots canvas.slot');
-      assert.equal(shown.length, 12 * good.length, 'slots shown');
-      for (const [name, fileSlots] of Object.entries(slots)) {
-        const font = name === 'ZarnBig.fnt' ? 'big' : 'small';
-        const height = font === 'big' ? 72 : 36;
-        for (const [slot, pixels] of Object.entries(fileSlots)) {
-          const canvas = shown.find(({ data }) => data.font === font && data.slot === slot);
-          assert.deepEqual([canvas.width, canvas.height], [64, height], `${name} slot ${slot}'s size`);
-          assert.deepEqual(canvas.pixels, pixels ?? new Uint8Array(64 * height), `${name} slot ${slot}`);
-        }
-      }
-
-      if (good.includes('ZarnBig.fnt')) {
-        const extracted = newDir('extracted');
-        const extract = runZarnfont(['extract', '--into', extracted, 'ZarnBig.fnt'], dir);
-        assert.equal(extract.status, 0, extract.stderr);
-        const names = readdirSync(extracted).sort();
-        const links = await linksBytes(page, '#extract-links a[download]');
-        assert.deepEqual(Object.keys(links).sort(), names);
-        assert.equal(await page.$eval('#extract-zip', (link) => link.download), 'ZarnBig-icons.zip');
-        const zip = unzipSync(await linkBytes(page, '#extract-zip'));
-        assert.deepEqual(Object.keys(zip).sort(), names);
-        for (const name of names) {
-          const expected = readFileSync(join(extracted, name));
-          sameBytes(links[name], expected, name);
-          sameBytes(zip[name], expected, `${name} in the zip`);
-        }
-      }
-
-      if (good.length) {
-        const sheet = join(newDir('sheet'), 'sheet.png');
-        const scale = await page.$eval('#sheet-scale', (select) => select.value);
-        const aspect = await page.$eval('#sheet-aspect', (select) => select.value);
-        const args = ['export', '--png', sheet, '--scale', scale, '--aspect', aspect, '--', ...good];
-        const exported = runZarnfont(args, dir);
-        assert.equal(exported.status, 0, exported.stderr);
-        const pagePng = join(newDir('page-sheet'), 'sheet.png');
-        const sheetName = `${good[0].replace(/\.fnt$/, '')}.png`;
-        assert.equal(await page.$eval('#sheet-png', (link) => link.download), sheetName);
-        writeFileSync(pagePng, await linkBytes(page, '#sheet-png'));
-        assert.equal(pngPixels(pagePng), pngPixels(sheet));
-      }
-      assert.deepEqual(page.problems, []);
-      await page.close();
+  for (const { name, files } of fontCases) {
+    test(name, { concurrency: true }, async (t) => {
+      const native = nativeInspect(dir, files);
+      await inEachBrowser(t, (browser) => inspectInPage(browser, dir, files, native));
     });
   }
 });
@@ -556,14 +606,16 @@ function editedPixels(start, steps) {
 
 // The same steps through the editor's canvas, buttons and keys.
 async function edit(page, steps) {
-  const canvas = await page.$('#editor-canvas');
-  const box = await canvas.boundingBox();
-  const cell = (await page.$eval('#editor-canvas', (c) => c.width)) / 64;
+  const { box, width } = await evalOn(page, '#editor-canvas', (canvas) => {
+    const { x, y } = canvas.getBoundingClientRect();
+    return { box: { x, y }, width: canvas.width };
+  });
+  const cell = width / 64;
   const at = (x, y) => [box.x + x * cell + cell / 2, box.y + y * cell + cell / 2];
   for (const [kind, ...args] of steps) {
-    if (kind === 'button') await page.click(`#${args[0]}`);
+    if (kind === 'button') await clickOn(page, `#${args[0]}`);
     else if (kind === 'key') {
-      await page.focus('#editor-canvas');
+      await focusOn(page, '#editor-canvas');
       const keys = args[0].split('+');
       for (const key of keys.slice(0, -1)) await page.keyboard.down(key);
       await page.keyboard.press(keys.at(-1));
@@ -651,52 +703,58 @@ const editCases = [
   },
 ];
 
+// The case's steps in the editor of browser's page, on an icon of source; the edited icons
+// then go through bmpzarn natively.
+async function editInPage(browser, source, editCase) {
+  const page = await openPage(browser, pageUrl);
+  if (editCase.piped) await clickOn(page, '#pipe-run');
+  await pickFiles(page, source, {});
+  const slotCanvas = `#slots canvas.slot[data-slot="${editCase.slot}"]`;
+  const file = await evalOn(page, slotCanvas, (c) => c.dataset.file);
+  if (editCase.byKeyboard) {
+    await focusOn(page, slotCanvas);
+    await andWait(page, () => page.keyboard.press('Enter'));
+  } else {
+    await andWait(page, () => clickOn(page, slotCanvas));
+  }
+  assert.equal(await evalOn(page, '#editor', (d) => d.open), true, 'the editor is open');
+  await edit(page, editCase.steps);
+  await andWait(page, () => clickOn(page, '#editor-apply'));
+
+  assert.equal(await evalOn(page, '#download-icons', (link) => link.download), 'icons.zip');
+  const zip = unzipSync(await linkBytes(page, '#download-icons'));
+  assert.deepEqual(Object.keys(zip).sort(), readdirSync(source).sort());
+  // The refused icon opens blank.
+  const refused = file === 'a-refused.bmp';
+  const landed = refused ? new Uint8Array(64 * 72) : bmpPixels(readFileSync(join(source, file)));
+  assert.deepEqual(bmpPixels(zip[file]), editedPixels(landed, editCase.steps), 'the edited icon');
+
+  // Written as prepare writes an icon: prepare of the same pixels (lit ones white in this
+  // test's BMP) gives the same bytes.
+  const drawn = newDir('drawn');
+  writeFileSync(join(drawn, 'edited.bmp'), iconBmp(bmpPixels(zip[file])));
+  const prepared = newDir('prepared');
+  const prepare = runZarnfont(['prepare', '--lit', 'light', '--into', prepared, 'edited.bmp'], drawn);
+  assert.equal(prepare.status, 0, prepare.stderr);
+  sameBytes(zip[file], readFileSync(join(prepared, 'edited.bmp')), 'the edited BMP');
+
+  const nativeDir = newDir('edited');
+  for (const [name, bytes] of Object.entries(zip)) writeFileSync(join(nativeDir, name), bytes);
+  const native = editCase.piped ? runPiped(nativeDir) : await runAtTerminal(nativeDir);
+  assert.equal(await runStatus(page), native.status);
+  assertFonts(await pageFonts(page), native.fonts, 'after the edit');
+  assert.deepEqual(page.problems, []);
+  await page.close();
+}
+
 describe('edit: the edited icons give the fonts bmpzarn writes from them', () => {
   for (const editCase of editCases) {
-    test(editCase.name, async () => {
+    test(editCase.name, { concurrency: true }, async (t) => {
       const source = newDir('edit-source');
       copySample(source, 'sixteen-colours.bmp', 'a-refused.bmp');
       writeDrawnIcon(source, 'b.bmp', 1);
       writeDrawnIcon(source, 'c.bmp', 7);
-      const page = await openPage(browser, pageUrl);
-      if (editCase.piped) await page.click('#pipe-run');
-      await pickFiles(page, source, {});
-      const slotCanvas = `#slots canvas.slot[data-slot="${editCase.slot}"]`;
-      const file = await page.$eval(slotCanvas, (c) => c.dataset.file);
-      if (editCase.byKeyboard) {
-        await page.focus(slotCanvas);
-        await andWait(page, () => page.keyboard.press('Enter'));
-      } else {
-        await andWait(page, () => page.click(slotCanvas));
-      }
-      assert.equal(await page.$eval('#editor', (d) => d.open), true, 'the editor is open');
-      await edit(page, editCase.steps);
-      await andWait(page, () => page.click('#editor-apply'));
-
-      assert.equal(await page.$eval('#download-icons', (link) => link.download), 'icons.zip');
-      const zip = unzipSync(await linkBytes(page, '#download-icons'));
-      assert.deepEqual(Object.keys(zip).sort(), readdirSync(source).sort());
-      // The refused icon opens blank.
-      const refused = file === 'a-refused.bmp';
-      const landed = refused ? new Uint8Array(64 * 72) : bmpPixels(readFileSync(join(source, file)));
-      assert.deepEqual(bmpPixels(zip[file]), editedPixels(landed, editCase.steps), 'the edited icon');
-
-      // Written as prepare writes an icon: prepare of the same pixels (lit ones white in this
-      // test's BMP) gives the same bytes.
-      const drawn = newDir('drawn');
-      writeFileSync(join(drawn, 'edited.bmp'), iconBmp(bmpPixels(zip[file])));
-      const prepared = newDir('prepared');
-      const prepare = runZarnfont(['prepare', '--lit', 'light', '--into', prepared, 'edited.bmp'], drawn);
-      assert.equal(prepare.status, 0, prepare.stderr);
-      sameBytes(zip[file], readFileSync(join(prepared, 'edited.bmp')), 'the edited BMP');
-
-      const nativeDir = newDir('edited');
-      for (const [name, bytes] of Object.entries(zip)) writeFileSync(join(nativeDir, name), bytes);
-      const native = editCase.piped ? runPiped(nativeDir) : runAtTerminal(nativeDir);
-      assert.equal(await runStatus(page), native.status);
-      assertFonts(await pageFonts(page), native.fonts, 'after the edit');
-      assert.deepEqual(page.problems, []);
-      await page.close();
+      await inEachBrowser(t, (browser) => editInPage(browser, source, editCase));
     });
   }
 });
@@ -718,13 +776,13 @@ describe('the screen at true pixels', () => {
   ];
   for (const { deviceScaleFactor, aspect } of cases) {
     const name = `${deviceScaleFactor} device pixels a CSS pixel, ${aspect ? 'tall' : 'square'} pixels`;
-    test(name, async () => {
+    test(name, { concurrency: true }, (t) => inEachBrowser(t, async (browser) => {
       const source = newDir('screen');
       for (const sample of readdirSync(join(root, 'examples', 'icons'))) copySample(source, sample);
       const viewport = { width: 1400, height: 1200, deviceScaleFactor };
       const page = await openPage(browser, pageUrl, viewport);
       await pickFiles(page, source, {});
-      if (aspect) await page.click('#aspect');
+      if (aspect) await clickOn(page, '#aspect');
       const pixels = await screenNow(page);
       const shown = await shownPixels(page, '#screen');
       const across = shown.width / kWidth;
@@ -741,6 +799,6 @@ describe('the screen at true pixels', () => {
       }
       assert.equal(differ, 0, 'device pixels that differ from their screen pixel');
       await page.close();
-    });
+    }));
   }
 });

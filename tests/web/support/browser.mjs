@@ -1,5 +1,5 @@
-// A headless browser for the page's tests: Debian's Chromium (or $CHROMIUM), or Firefox
-// ($FIREFOX) through the same driver, a fresh profile each time, and nothing it may fetch.
+// Headless browsers for the page's tests, each with a fresh profile and nothing it may fetch,
+// and the calls the tests make into the page.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -15,18 +15,29 @@ function onPath(name) {
   }
 }
 
-// Which browser the tests drive: BMPZARN_BROWSER=firefox for Firefox, else Chromium.
-export function browserChoice() {
-  if (process.env.BMPZARN_BROWSER === 'firefox') {
+// The browsers the page is tried in, side by side: Chromium and Firefox, or the one that
+// BMPZARN_BROWSER names (chromium or firefox).
+export function browserNames() {
+  const chosen = process.env.BMPZARN_BROWSER;
+  if (chosen && !['chromium', 'firefox'].includes(chosen)) {
+    throw new Error(`BMPZARN_BROWSER=${chosen}: chromium or firefox`);
+  }
+  return chosen ? [chosen] : ['chromium', 'firefox'];
+}
+
+// Debian's Chromium (or $CHROMIUM), or Firefox ESR (or $FIREFOX) driven by the same puppeteer
+// through WebDriver BiDi.
+function browserChoice(name) {
+  if (name === 'firefox') {
     const executablePath = process.env.FIREFOX || onPath('firefox-esr') || onPath('firefox');
     return { browser: 'firefox', executablePath };
   }
   return { browser: 'chrome', executablePath: process.env.CHROMIUM || onPath('chromium') };
 }
 
-export async function launchBrowser() {
-  const choice = browserChoice();
-  if (!choice.executablePath) throw new Error(`no ${choice.browser} found: run scripts/setup.sh web`);
+export async function launchBrowser(name = browserNames()[0]) {
+  const choice = browserChoice(name);
+  if (!choice.executablePath) throw new Error(`no ${name} found: run scripts/setup.sh web`);
   const profile = mkdtempSync(join(tmpdir(), 'bmpzarn-browser-'));
   const args =
     choice.browser === 'chrome'
@@ -55,8 +66,55 @@ export async function launchBrowser() {
   return browser;
 }
 
-// The page, opened from disk in a new tab (of the viewport given: width, height,
-// deviceScaleFactor). Every request it makes is kept in page.requests.
+// The page's elements are reached in calls to the page itself rather than through element
+// handles: Firefox answers a call through a handle in about 100 ms, ten times a plain call.
+
+// fn(element, ...args) in the page, for the first element matching selector (which must be
+// there), as page.$eval; fn's arguments and result as JSON carries them.
+export function evalOn(page, selector, fn, ...args) {
+  return page.evaluate(`((element) => {
+    if (!element) throw new Error(${JSON.stringify(`no ${selector} on the page`)});
+    return (${fn})(element, ...${JSON.stringify(args)});
+  })(document.querySelector(${JSON.stringify(selector)}))`);
+}
+
+// fn([elements], ...args) in the page for all the elements matching selector, as page.$$eval.
+export function evalOnAll(page, selector, fn, ...args) {
+  return page.evaluate(
+    `(${fn})([...document.querySelectorAll(${JSON.stringify(selector)})], ...${JSON.stringify(args)})`,
+  );
+}
+
+// A click of the mouse's left button on the middle of the element, scrolled into view first,
+// as page.click does it.
+export async function clickOn(page, selector) {
+  const { x, y } = await evalOn(page, selector, (element) => {
+    element.scrollIntoView({ block: 'nearest', inline: 'nearest', behavior: 'instant' });
+    const box = element.getBoundingClientRect();
+    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  });
+  await page.mouse.click(x, y);
+}
+
+export function focusOn(page, selector) {
+  return evalOn(page, selector, (element) => element.focus());
+}
+
+// A choice made in a <select>, with the events a user's choice fires, as page.select.
+export function selectIn(page, selector, value) {
+  return evalOn(
+    page,
+    selector,
+    (select, value) => {
+      select.value = value;
+      if (select.value !== value) throw new Error(`${select.id} has no choice ${value}`);
+      select.dispatchEvent(new Event('input', { bubbles: true }));
+      select.dispatchEvent(new Event('change', { bubbles: true }));
+    },
+    value,
+  );
+}
+
 export async function openPage(browser, url, viewport = null) {
   const page = await browser.newPage();
   if (viewport) await page.setViewport(viewport);
@@ -93,13 +151,13 @@ export async function andWait(page, action) {
 }
 
 export function text(page, selector) {
-  return page.$eval(selector, (element) => element.textContent);
+  return evalOn(page, selector, (element) => element.textContent);
 }
 
 // The bytes each download link matching selector offers (read from its blob, not clicked), in
 // one call: {name it downloads as: bytes}.
 export async function linksBytes(page, selector) {
-  const links = await page.$$eval(selector, async (all) => {
+  const links = await evalOnAll(page, selector, async (all) => {
     const offered = [];
     for (const link of all) {
       if (!link.getAttribute('href')) continue;
@@ -124,7 +182,7 @@ export async function linkBytes(page, selector) {
 // What each canvas matching selector holds, in one call: {width, height, data (its dataset),
 // pixels: one byte a pixel, 1 lit} (the page draws lit pixels white and unlit ones black).
 export async function canvasesPixels(page, selector) {
-  const canvases = await page.$$eval(selector, (all) =>
+  const canvases = await evalOnAll(page, selector, (all) =>
     all.map((canvas) => {
       const image = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
       // As one string of 0s and 1s: a long array is slow to hand over from some browsers.
@@ -148,48 +206,49 @@ export async function canvasesPixels(page, selector) {
 // string of one character a device pixel ('1' for white).
 export async function shownPixels(page, selector) {
   const element = await page.$(selector);
-  const box = await element.boundingBox();
+  const box = await evalOn(page, selector, (element) => {
+    const { width, height } = element.getBoundingClientRect();
+    return { width, height };
+  });
   const margin = 4;
   const png = await element.screenshot({
     encoding: 'base64',
     clip: { x: -margin, y: -margin, width: box.width + 2 * margin, height: box.height + 2 * margin },
   });
-  const viewer = await page.browser().newPage();
-  try {
-    return await viewer.evaluate(async (png) => {
-      const image = new Image();
-      image.src = `data:image/png;base64,${png}`;
-      await image.decode();
-      const canvas = document.createElement('canvas');
-      canvas.width = image.naturalWidth;
-      canvas.height = image.naturalHeight;
-      const context = canvas.getContext('2d');
-      context.drawImage(image, 0, 0);
-      const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
-      const kind = (x, y) => {
-        const at = 4 * (y * canvas.width + x);
-        const sum = data[at] + data[at + 1] + data[at + 2];
-        return sum === 0 ? '0' : sum === 765 ? '1' : '';
-      };
-      // The box of the pure black pixels: the screen's unlit ones reach each of its edges.
-      let [left, top, right, bottom] = [canvas.width, canvas.height, -1, -1];
-      for (let y = 0; y < canvas.height; y++) {
-        for (let x = 0; x < canvas.width; x++) {
-          if (kind(x, y) === '0') {
-            left = Math.min(left, x);
-            right = Math.max(right, x);
-            top = Math.min(top, y);
-            bottom = Math.max(bottom, y);
-          }
+  // Read back in the same page, on a canvas of its own that is never shown.
+  return page.evaluate(async (png) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${png}`;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.naturalWidth;
+    canvas.height = image.naturalHeight;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const { width, height } = canvas;
+    const data = context.getImageData(0, 0, width, height).data;
+    // A character a device pixel: '0' pure black, '1' pure white, '?' anything else; and the
+    // box of the pure black ones, which the screen's unlit pixels reach at each of its edges.
+    const kinds = new Uint8Array(width * height);
+    let [left, top, right, bottom] = [width, height, -1, -1];
+    for (let y = 0, at = 0; y < height; y++) {
+      for (let x = 0; x < width; x++, at++) {
+        const sum = data[4 * at] + data[4 * at + 1] + data[4 * at + 2];
+        kinds[at] = sum === 0 ? 0x30 : sum === 765 ? 0x31 : 0x3f;
+        if (sum === 0) {
+          // Comparisons rather than Math.min: Firefox runs a test's script where Math calls are slow.
+          if (x < left) left = x;
+          if (x > right) right = x;
+          if (y < top) top = y;
+          bottom = y;
         }
       }
-      const lit = [];
-      for (let y = top; y <= bottom; y++) for (let x = left; x <= right; x++) lit.push(kind(x, y) || '?');
-      return { width: right - left + 1, height: bottom - top + 1, lit: lit.join('') };
-    }, png);
-  } finally {
-    await viewer.close();
-  }
+    }
+    const text = new TextDecoder();
+    const lit = [];
+    for (let y = top; y <= bottom; y++) lit.push(text.decode(kinds.subarray(y * width + left, y * width + right + 1)));
+    return { width: right - left + 1, height: bottom - top + 1, lit: lit.join('') };
+  }, png);
 }
 
 // The page served over HTTP on 127.0.0.1 (a port of the system's choosing), as a web server

@@ -1,7 +1,7 @@
 // The native programs of the default build (scripts/build.sh default), run as a user runs them:
 // bmpzarn at a real pseudo-terminal (scripts/pty-run.py) and into a pipe, zarnfont piped.
-import { spawnSync } from 'node:child_process';
-import { existsSync, readFileSync, mkdtempSync } from 'node:fs';
+import { spawn, spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -13,6 +13,9 @@ const build = join(root, 'build');
 export const bmpzarn = join(build, 'bmpzarn');
 export const zarnfont = join(build, 'zarnfont');
 const ptyRun = join(root, 'scripts', 'pty-run.py');
+// Debian's own python3 by its path, as the Wine cases call it: a version manager's shim in front
+// of it costs more than the run.
+export const python = existsSync('/usr/bin/python3') ? '/usr/bin/python3' : 'python3';
 const environment = { ...process.env, LANG: 'C.UTF-8', LC_ALL: 'C.UTF-8', TERM: 'xterm' };
 
 export function requireNativePrograms() {
@@ -36,16 +39,21 @@ export function readFonts(dir) {
 // bmpzarn in dir at a terminal of columns x 25 cells: a space typed at each wait. Gives the
 // status, the canvas screens at each wait and when the run left the canvas (cells, row-major),
 // what it wrote onto the user's screen after that (the account), and the fonts.
-export function runAtTerminal(dir, { columns = 200, keys = '              ' } = {}) {
+// It does not hold node up, so that runs started together spend their waits side by side: the
+// pseudo-terminal waits for the output to stay quiet for a moment before it types a key.
+export async function runAtTerminal(dir, { columns = 200, keys = '              ' } = {}) {
   const scratch = mkdtempSync(join(tmpdir(), 'bmpzarn-pty-'));
   const output = join(scratch, 'shown');
   const marksFile = join(scratch, 'marks');
-  const run = spawnSync('python3', [ptyRun, output, keys, bmpzarn], {
-    cwd: dir,
-    env: { ...environment, PTY_RUN_SIZE: `${columns}x25`, PTY_RUN_MARKS: marksFile },
-    stdio: ['ignore', 'pipe', 'pipe'],
+  const status = await new Promise((resolve, reject) => {
+    const run = spawn(python, [ptyRun, output, keys, bmpzarn], {
+      cwd: dir,
+      env: { ...environment, PTY_RUN_SIZE: `${columns}x25`, PTY_RUN_MARKS: marksFile },
+      stdio: ['ignore', 'ignore', 'inherit'],
+    });
+    run.on('error', reject);
+    run.on('exit', resolve);
   });
-  if (run.error) throw run.error;
   const shown = readFileSync(output);
   const marks = readFileSync(marksFile, 'utf8').split('\n').filter(Boolean).map(Number);
   const terminal = new Terminal(columns, 25);
@@ -56,10 +64,11 @@ export function runAtTerminal(dir, { columns = 200, keys = '              ' } = 
     fed = mark;
     waits.push(terminal.cells());
   }
+  rmSync(scratch, { recursive: true, force: true });
   const leaveAt = shown.lastIndexOf(Buffer.from('\x1b[?1049l'));
   terminal.feed(shown.subarray(fed));
   return {
-    status: run.status,
+    status,
     columns,
     waits,
     last: terminal.leftScreens.at(-1),
