@@ -33,6 +33,7 @@ import {
   focusOn,
   launchBrowser,
   linkBytes,
+  litBytes,
   linksBytes,
   openPage,
   selectIn,
@@ -127,7 +128,8 @@ function assertScreen(pixels, cells, columns, what) {
   assert.deepEqual(mismatches.slice(0, 8), [], `${what}: ${mismatches.length} cells differ`);
 }
 
-// Each frame the page lets the user step through: its pixels and whether the run waited there.
+// Each frame the page lets the user step through: whether the run waited there, and the pixels
+// of those frames and of the last (the ones held against the terminal's screens).
 // First and Last are clicked as a user clicks them; the steps between, many in some runs, are
 // the Next button's own clicks in the page, all read in one call.
 async function pageFrames(page) {
@@ -137,14 +139,11 @@ async function pageFrames(page) {
     for (;;) {
       const index = document.querySelector('#frame-index');
       const screen = document.querySelector('#screen');
-      const image = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
-      const pixels = new Array(screen.width * screen.height);
-      for (let at = 0; at < pixels.length; at++) {
-        pixels[at] = image[4 * at] + image[4 * at + 1] + image[4 * at + 2] > 382 ? '1' : '0';
-      }
-      const size = [screen.width, screen.height];
-      frames.push({ index: index.textContent, waited: index.dataset.waited === 'true', size, pixels: pixels.join('') });
       const [at, count] = index.textContent.split('/').map((n) => Number.parseInt(n, 10));
+      const waited = index.dataset.waited === 'true';
+      const size = [screen.width, screen.height];
+      const pixels = waited || at >= count ? window.testCanvasLit(screen) : null;
+      frames.push({ index: index.textContent, waited, size, pixels });
       if (at >= count) return frames;
       document.querySelector('#frame-next').click();
     }
@@ -160,7 +159,7 @@ async function pageFrames(page) {
   }
   return frames.map(({ waited, size, pixels }) => {
     assert.deepEqual(size, [kWidth, kHeight], 'the screen canvas');
-    return { waited, pixels: Uint8Array.from(pixels, (c) => (c === '1' ? 1 : 0)) };
+    return { waited, pixels: pixels && litBytes(pixels) };
   });
 }
 
@@ -449,8 +448,9 @@ const fontCases = [
   { name: 'a file that is no font, beside a good one', files: ['notes.txt', 'ZarnSmal.fnt'] },
 ];
 
-// What zarnfont says and writes of a case's files: info, the slots show draws, and the icons
-// extract writes of the big table.
+// What zarnfont says and writes of a case's files: info, the slots show draws, the icons
+// extract writes of the big table, and what export's sheet shows at a scale and aspect (made
+// once for the browsers that ask).
 function nativeInspect(dir, files) {
   const info = runZarnfont(['info', ...files], dir);
   const good = files.filter((name) => name.startsWith('Zarn'));
@@ -461,11 +461,23 @@ function nativeInspect(dir, files) {
     const extract = runZarnfont(['extract', '--into', extracted, 'ZarnBig.fnt'], dir);
     assert.equal(extract.status, 0, extract.stderr);
   }
-  return { info, good, slots, extracted };
+  const sheets = new Map();
+  const sheetPixels = (scale, aspect) => {
+    const key = `${scale} ${aspect}`;
+    if (!sheets.has(key)) {
+      const sheet = join(newDir('sheet'), 'sheet.png');
+      const args = ['export', '--png', sheet, '--scale', scale, '--aspect', aspect, '--', ...good];
+      const exported = runZarnfont(args, dir);
+      assert.equal(exported.status, 0, exported.stderr);
+      sheets.set(key, pngPixels(sheet));
+    }
+    return sheets.get(key);
+  };
+  return { info, good, slots, extracted, sheetPixels };
 }
 
 // The files through the page's Inspect in browser, held against zarnfont's.
-async function inspectInPage(browser, dir, files, { info, good, slots, extracted }) {
+async function inspectInPage(browser, dir, files, { info, good, slots, extracted, sheetPixels }) {
   const page = await openPage(browser, pageUrl);
   const input = await page.$('#font-files');
   await andWait(page, () => input.uploadFile(...files.map((name) => join(dir, name))));
@@ -501,17 +513,13 @@ async function inspectInPage(browser, dir, files, { info, good, slots, extracted
 
   if (good.length) {
     // The sheet as export writes it with the choices the page starts with.
-    const sheet = join(newDir('sheet'), 'sheet.png');
     const scale = await evalOn(page, '#sheet-scale', (select) => select.value);
     const aspect = await evalOn(page, '#sheet-aspect', (select) => select.value);
-    const args = ['export', '--png', sheet, '--scale', scale, '--aspect', aspect, '--', ...good];
-    const exported = runZarnfont(args, dir);
-    assert.equal(exported.status, 0, exported.stderr);
     const pagePng = join(newDir('page-sheet'), 'sheet.png');
     const sheetName = `${good[0].replace(/\.fnt$/, '')}.png`;
     assert.equal(await evalOn(page, '#sheet-png', (link) => link.download), sheetName);
     writeFileSync(pagePng, await linkBytes(page, '#sheet-png'));
-    assert.equal(pngPixels(pagePng), pngPixels(sheet));
+    assert.equal(pngPixels(pagePng), sheetPixels(scale, aspect));
   }
   assert.deepEqual(page.problems, []);
   await page.close();

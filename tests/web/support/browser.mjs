@@ -125,8 +125,18 @@ export async function openPage(browser, url, viewport = null) {
   await page.goto(url);
   await page.waitForFunction(() => document.body.dataset.state === 'ready', { timeout: 20000 });
   // Counts the times the page has finished a piece of work, so that a test can wait for the
-  // work its own action started rather than see the ready state from before it.
+  // work its own action started rather than see the ready state from before it; and reads a
+  // canvas drawn in black and white as one string, a character a pixel ('1' lit, drawn white):
+  // a long array is slow to hand over from some browsers.
   await page.evaluate(() => {
+    window.testCanvasLit = (canvas) => {
+      const image = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      const lit = new Uint8Array(canvas.width * canvas.height);
+      for (let at = 0; at < lit.length; at++) {
+        lit[at] = image[4 * at] + image[4 * at + 1] + image[4 * at + 2] > 382 ? 0x31 : 0x30;
+      }
+      return new TextDecoder().decode(lit);
+    };
     window.testFinishedWork = 0;
     new MutationObserver((records) => {
       for (const record of records) if (record.oldValue === 'busy') window.testFinishedWork++;
@@ -184,20 +194,18 @@ export async function linkBytes(page, selector) {
 export async function canvasesPixels(page, selector) {
   const canvases = await evalOnAll(page, selector, (all) =>
     all.map((canvas) => {
-      const image = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-      // As one string of 0s and 1s: a long array is slow to hand over from some browsers.
-      const pixels = new Array(canvas.width * canvas.height);
-      for (let at = 0; at < pixels.length; at++) {
-        pixels[at] = image[4 * at] + image[4 * at + 1] + image[4 * at + 2] > 382 ? '1' : '0';
-      }
       const { width, height } = canvas;
-      return { width, height, data: { ...canvas.dataset }, pixels: pixels.join('') };
+      return { width, height, data: { ...canvas.dataset }, pixels: window.testCanvasLit(canvas) };
     }),
   );
-  return canvases.map((canvas) => ({
-    ...canvas,
-    pixels: Uint8Array.from(canvas.pixels, (c) => (c === '1' ? 1 : 0)),
-  }));
+  return canvases.map((canvas) => ({ ...canvas, pixels: litBytes(canvas.pixels) }));
+}
+
+// What window.testCanvasLit read, as one byte a pixel, 1 lit.
+export function litBytes(text) {
+  const bytes = new Uint8Array(Buffer.from(text, 'latin1'));
+  for (let at = 0; at < bytes.length; at++) bytes[at] -= 0x30;
+  return bytes;
 }
 
 // The device pixels the browser shows of a canvas drawn in black and white, from a screenshot of
