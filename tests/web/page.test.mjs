@@ -356,9 +356,17 @@ async function nativeConvert(folder) {
 }
 
 // The folder through the page in browser (named name), held against its native runs.
-async function convertInPage(browser, name, folder, { sources, nativeDir, check, atTerminal, piped }) {
+async function convertInPage(browser, name, folder, native) {
   const server = folder.served ? await servePage(join(root, 'build-web', 'bmpzarn.html')) : null;
-  const page = await openPage(browser, server ? server.url : pageUrl);
+  try {
+    await convertInOpenPage(await openPage(browser, server ? server.url : pageUrl), name, folder, native, server);
+  } finally {
+    await server?.close();
+  }
+}
+
+// The checks of convertInPage, on the page it opened (from server, when the case is served).
+async function convertInOpenPage(page, name, folder, { sources, nativeDir, check, atTerminal, piped }, server) {
   for (const source of sources) await pickFiles(page, source, folder);
   if (readdirSync(nativeDir).length === 0) await andWait(page, () => clickOn(page, '#convert'));
 
@@ -397,8 +405,6 @@ async function convertInPage(browser, name, folder, { sources, nativeDir, check,
   assert.deepEqual(page.problems, []);
   const away = page.requests.filter((url) => !ownRequest(url, server));
   assert.deepEqual(away, [], 'requests for anything but the page itself');
-  await page.close();
-  await server?.close();
 }
 
 describe('convert: a folder through the page and through bmpzarn', () => {
@@ -522,7 +528,6 @@ async function inspectInPage(browser, dir, files, { info, good, slots, extracted
     assert.equal(pngPixels(pagePng), sheetPixels(scale, aspect));
   }
   assert.deepEqual(page.problems, []);
-  await page.close();
 }
 
 describe('inspect: font files through the page and through zarnfont', () => {
@@ -752,7 +757,6 @@ async function editInPage(browser, source, editCase) {
   assert.equal(await runStatus(page), native.status);
   assertFonts(await pageFonts(page), native.fonts, 'after the edit');
   assert.deepEqual(page.problems, []);
-  await page.close();
 }
 
 describe('edit: the edited icons give the fonts bmpzarn writes from them', () => {
@@ -806,7 +810,6 @@ describe('the screen at true pixels', () => {
         }
       }
       assert.equal(differ, 0, 'device pixels that differ from their screen pixel');
-      await page.close();
     }));
   }
 });

@@ -115,14 +115,33 @@ export function selectIn(page, selector, value) {
   );
 }
 
+// The page opened anew (a new document, from disk or served) in the browser's one tab, whose
+// viewport is set to the one given (width, height, deviceScaleFactor) or puppeteer's default.
+// Every request it makes is kept in page.requests, its uncaught errors in page.problems.
+// The tab is kept from one open to the next, and each open goes to a URL of its own, so that it
+// is a new document rather than a reload: a new tab costs Firefox half a CPU-second more.
+const tabs = new WeakMap();
+const defaultViewport = { width: 800, height: 600, deviceScaleFactor: 1 };
 export async function openPage(browser, url, viewport = null) {
-  const page = await browser.newPage();
-  if (viewport) await page.setViewport(viewport);
+  let tab = tabs.get(browser);
+  if (!tab || tab.page.isClosed()) {
+    const page = await browser.newPage();
+    page.on('request', (request) => page.requests.push(request.url()));
+    page.on('pageerror', (error) => page.problems.push(String(error)));
+    tab = { page, opens: 0, viewport: null };
+    tabs.set(browser, tab);
+  }
+  const { page } = tab;
+  const wanted = { ...defaultViewport, ...viewport };
+  if (JSON.stringify(wanted) !== JSON.stringify(tab.viewport)) {
+    await page.setViewport(wanted);
+    tab.viewport = wanted;
+  }
   page.requests = [];
-  page.on('request', (request) => page.requests.push(request.url()));
   page.problems = [];
-  page.on('pageerror', (error) => page.problems.push(String(error)));
-  await page.goto(url);
+  const address = new URL(url);
+  address.searchParams.set('open', String(++tab.opens));
+  await page.goto(address.href);
   await page.waitForFunction(() => document.body.dataset.state === 'ready', { timeout: 20000 });
   // Counts the times the page has finished a piece of work, so that a test can wait for the
   // work its own action started rather than see the ready state from before it; and reads a
@@ -265,7 +284,7 @@ export async function servePage(path) {
   const { createServer } = await import('node:http');
   const { readFileSync } = await import('node:fs');
   const server = createServer((request, response) => {
-    if (request.url !== '/bmpzarn.html') {
+    if (new URL(request.url, 'http://127.0.0.1').pathname !== '/bmpzarn.html') {
       response.writeHead(404).end();
       return;
     }
