@@ -49,7 +49,7 @@ test_packages=(
   python3  # those tests' console cases (a pseudo-terminal) and the PNG pixels
   netpbm       # pnmtopng, a peer in the PNG export benchmark; zarnfont prepare's tests
   imagemagick  # convert, another; prepare's encoders' files, README recipes and benchmark
-  python3-pil  # Pillow, another, and the benchmark's pixel comparison; prepare's tests
+  python3-pil  # Pillow, another, and the benchmark's pixel comparison; prepare's tests; the PNG pixels
 )
 
 # The browser page (scripts/build.sh web), on top of the packages for the programs.
@@ -66,7 +66,7 @@ web_test_packages=(
   firefox-esr  # the other one, through the same driver
   python3      # the native run's pseudo-terminal (scripts/pty-run.py)
   imagemagick  # pictures for the page's prepare, as a user's tools make them
-  python3-pil  # and more of them
+  python3-pil  # and more of them; the PNG sheet's pixels (scripts/png-pixels.py)
 )
 
 job=${1:-tests}
