@@ -82,6 +82,16 @@
     return node;
   }
 
+  // The Remove button of a listed file: remove() runs as the page's work.
+  function removeButton(name, remove) {
+    return el('button', {
+      type: 'button',
+      textContent: 'Remove',
+      'aria-label': `Remove ${name}`,
+      onclick: () => work(remove),
+    });
+  }
+
   function runProgram(program, args, cwd, terminal) {
     const result = core.run(program, args, { cwd, terminal: Boolean(terminal) });
     return Object.assign({}, result, {
@@ -522,16 +532,10 @@
         );
       }
       buttons.append(
-        el('button', {
-          type: 'button',
-          textContent: 'Remove',
-          'aria-label': `Remove ${name}`,
-          onclick: () =>
-            work(() => {
-              removeIcon(name);
-              showNotes('pick-notes', [`${name} was removed from the folder.`]);
-              convert();
-            }),
+        removeButton(name, () => {
+          removeIcon(name);
+          showNotes('pick-notes', [`${name} was removed from the folder.`]);
+          convert();
         }),
       );
       row.append(buttons);
@@ -1209,16 +1213,10 @@
         el('li', {}, [
           el('span', { className: 'file-name', textContent: name }),
           el('span', { className: 'file-actions' }, [
-            el('button', {
-              type: 'button',
-              textContent: 'Remove',
-              'aria-label': `Remove ${name}`,
-              onclick: () =>
-                work(() => {
-                  removeFont(name);
-                  showNotes('font-notes', [`${name} was removed.`]);
-                  inspect();
-                }),
+            removeButton(name, () => {
+              removeFont(name);
+              showNotes('font-notes', [`${name} was removed.`]);
+              inspect();
             }),
           ]),
         ]),
